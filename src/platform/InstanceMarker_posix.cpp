@@ -3,11 +3,14 @@
 // SIGKILL. A second copy connects and accepts the mark only from a socket of the same user.
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "InstanceMarker.h"
 #include "Md5.h"
@@ -46,6 +49,20 @@ bool MarkerAddress(std::string_view name, sockaddr_un& address, socklen_t& lengt
     return true;
 }
 
+// Every check by a later copy is a connection; taking and dropping each one keeps the queue from
+// filling, since a full queue refuses connections and would read as no mark at all.
+void DropCheckConnections(int listening) {
+    for (;;) {
+        const int check = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+        if (check >= 0) {
+            ::close(check);
+        } else if (errno != EINTR && errno != ECONNABORTED) {
+            const timespec pause{0, 50 * 1000 * 1000};  // out of descriptors, say: try again
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+}
+
 }  // namespace
 
 bool IsInstanceRunning(std::string_view name) {
@@ -82,14 +99,13 @@ bool MarkInstanceRunning(std::string_view name) {
     if (fd < 0) {
         return false;
     }
-    // Nobody accepts: every check by a later copy leaves one connection waiting, so the queue is
-    // made long. A full queue refuses the connection and would read as no mark.
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
         ::listen(fd, SOMAXCONN) != 0) {
         ::close(fd);
         return false;
     }
-    return true;  // fd stays open, unused, until the process ends
+    std::thread(DropCheckConnections, fd).detach();  // fd stays open until the process ends
+    return true;
 }
 
 }  // namespace vardex

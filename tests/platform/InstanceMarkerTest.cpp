@@ -38,6 +38,15 @@ TEST(InstanceMarker, TellsApartLongAndGbkNames) {
     EXPECT_FALSE(IsInstanceRunning(FreshName("\xB9\xA4\xBE\xDF")));  // 工具
 }
 
+TEST(InstanceMarker, StaysSeenThroughManyChecks) {
+    // Every later copy checks once; thousands of them over a long run must not wear the mark out.
+    const std::string name = FreshName("checked");
+    ASSERT_TRUE(MarkInstanceRunning(name));
+    for (int check = 1; check <= 6000; ++check) {
+        ASSERT_TRUE(IsInstanceRunning(name)) << "check " << check;
+    }
+}
+
 TEST(InstanceMarker, AnEmptyNameMarksNothing) {
     EXPECT_FALSE(MarkInstanceRunning(""));
     EXPECT_FALSE(IsInstanceRunning(""));

@@ -75,6 +75,14 @@ bool IsMissingFile(const std::string& path) {
 
 WriteResult WriteWholeFileAtomic(const std::string& path, std::string_view bytes,
                                  FileAccess access) {
+    // A rename would replace a file that its owner made read-only; Windows refuses to, and so do
+    // we, also for root.
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
+        ((target.st_mode & 0222) == 0 ||
+         ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)) {
+        return {false, "the file is read-only"};
+    }
     std::string temp = path + ".tmp-XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created 0600
     if (fd < 0) {

@@ -1,5 +1,6 @@
 #include "StoreFile.h"
 
+#include <optional>
 #include <utility>
 
 #include "Rc4Crypt.h"
@@ -11,12 +12,18 @@ namespace vardex {
 StoreFile::StoreFile(std::string path) : path_(std::move(path)) {}
 
 void StoreFile::LoadStoreAtStart() {
-    const std::string fileBytes = ReadWholeFile(path_).value_or(std::string());
-    storeBytes_ = Rc4Crypt(fileBytes, kStoreKey);
-    backupPending_ = !fileBytes.empty();
+    std::optional<std::string> fileBytes = ReadWholeFile(path_);
+    unreadable_ = !fileBytes && !IsMissingFile(path_);
+    storeBytes_ = Rc4Crypt(fileBytes.value_or(std::string()), kStoreKey);
+    backupPending_ = fileBytes && !fileBytes->empty();
 }
 
 SaveOutcome StoreFile::Save(std::string_view plaintext) {
+    if (unreadable_) {
+        // Its servers never reached memory; a save would replace them with nothing.
+        return {SaveOutcome::Problem::Write, path_,
+                "the file could not be read at start, so it is left as it is"};
+    }
     if (backupPending_) {
         const std::string backupPath = path_ + ".bak";
         // The cipher is its own inverse: this is the file exactly as it was read.

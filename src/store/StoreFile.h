@@ -20,7 +20,8 @@ class StoreFile {
 public:
     explicit StoreFile(std::string path);
 
-    // Reads and deciphers the file; a missing, unreadable or empty file is an empty store.
+    // Reads and deciphers the file; a missing, unreadable or empty file is an empty store. A file
+    // that is there but cannot be read is never replaced.
     void LoadStoreAtStart();
 
     const std::string& Path() const { return path_; }
@@ -35,6 +36,7 @@ private:
     std::string path_;
     std::string storeBytes_;
     bool backupPending_ = false;
+    bool unreadable_ = false;
 };
 
 }  // namespace vardex

@@ -42,6 +42,21 @@ TEST(FileIo, AFailedWriteSaysWhyAndKeepsTheOldFile) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder")));
 }
 
+TEST(FileIo, AReadOnlyFileIsNotReplaced) {
+    TempDir dir;
+    const std::string path = dir.File("data");
+    testing::WriteFileBytes(path, "kept");
+    namespace fs = std::filesystem;
+    fs::permissions(testing::SystemPath(path),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const WriteResult result = WriteWholeFileAtomic(path, "new", FileAccess::OwnerOnly);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(ReadWholeFile(path), "kept");
+    fs::permissions(testing::SystemPath(path), fs::perms::owner_write, fs::perm_options::add);
+}
+
 TEST(RunDirectory, IsTheFolderOfThisProgram) {
     const std::string dir = RunDirectory();
     ASSERT_FALSE(dir.empty());

@@ -37,6 +37,39 @@ TEST(StoreFilePosix, TheStoreAndItsBackupAreReadableByTheOwnerOnly) {
     }
 }
 
+// A store the program cannot read (owned by root after a start through sudo, say) must come
+// through a run and its saves untouched. Root reads everything, so root runs the program as
+// nobody.
+TEST(StoreFilePosix, AStoreThatCannotBeReadIsNeverReplaced) {
+    TempDir dir;
+    const std::string path = dir.File("ms.ini");
+    testing::WriteFileBytes(path, "servers that must not be lost");
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);  // the folder itself is writable
+    auto run = [&dir] {
+        ProgramState state(dir.path());
+        state.LoadStoreAtStart();
+        const SaveOutcome outcome = state.SaveStore(WindowSettings{});
+        return outcome.ok() || outcome.reason.empty() ? 1 : 0;
+    };
+    if (::geteuid() == 0) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 ? run() : 2);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save went ahead, 2: could not become nobody";
+    } else {
+        EXPECT_EQ(run(), 0);
+    }
+    ::chmod(path.c_str(), 0600);
+    EXPECT_EQ(ReadFileBytes(path), "servers that must not be lost");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("ms.ini.bak")));
+}
+
 // The helper saves two different 20,000-server stores in turn; killed at any moment, it must
 // leave one of them whole.
 TEST(StoreFile, KillDuringASaveNeverLeavesAPartialStore) {

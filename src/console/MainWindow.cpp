@@ -24,6 +24,7 @@
 #include "ServerEditor.h"
 #include "ServerListModel.h"
 #include "ServerListRules.h"
+#include "ServerListView.h"
 #include "groups/GroupCatalogue.h"
 #include "store/StoreFormat.h"
 
@@ -92,7 +93,7 @@ void MainWindow::BuildControls() {
 
     auto* serverBox =
         Place<QGroupBox>(this, "分组框2", 8, 5, 696, 355, QStringLiteral("服务器控制"));
-    serverList_ = Place<QTableView>(serverBox, "超级列表框1", 8, 15, 680, 329);
+    serverList_ = Place<ServerListView>(serverBox, "超级列表框1", 8, 15, 680, 329);
     model_ = new ServerListModel(state_.table, this);
     serverList_->setModel(model_);
     serverList_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -205,8 +206,10 @@ void MainWindow::ConnectHandlers() {
     connect(search_, &QPushButton::clicked, this, &MainWindow::SearchServers);
     connect(showAll_, &QPushButton::clicked, this, &MainWindow::ShowAllServers);
     connect(groups_, qOverload<int>(&QComboBox::activated), this, &MainWindow::OnGroupPicked);
+    // Queued: a click makes the row focused before it selects it, and the handler reads the
+    // selection.
     connect(serverList_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &MainWindow::OnCurrentRowChanged);
+            &MainWindow::OnCurrentRowChanged, Qt::QueuedConnection);
     connect(add_, &QPushButton::clicked, this, &MainWindow::AddServer);
     connect(modify_, &QPushButton::clicked, this, &MainWindow::ModifyServer);
     connect(remove_, &QPushButton::clicked, this, &MainWindow::DeleteServer);

@@ -64,18 +64,7 @@ class MainWindowTest : public QObject {
         }
         return values;
     }
-    // Selects rows as clicks would: the first becomes the focused row.
-    void SelectRows(std::initializer_list<int> rows) {
-        List()->selectionModel()->clearSelection();
-        if (rows.size() > 0) {
-            List()->selectionModel()->setCurrentIndex(Model().index(*rows.begin(), 0),
-                                                      QItemSelectionModel::NoUpdate);
-        }
-        for (int row : rows) {
-            List()->selectionModel()->select(
-                Model().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-    }
+    void SelectRows(std::initializer_list<int> rows) { vardex::testing::PickRows(*List(), rows); }
     void Click(const char* name) { Child<QPushButton>(console_->window.get(), name)->click(); }
     std::string StoreText() { return console_->StoreText(); }
     void PickGroup(const char* name) {
@@ -304,6 +293,7 @@ private slots:
         SelectRows({1, 4});
         List()->selectionModel()->setCurrentIndex(Model().index(4, 0),
                                                   QItemSelectionModel::NoUpdate);
+        QCoreApplication::processEvents();
         QCOMPARE(List()->selectionModel()->selectedRows().size(), 2);
         QVERIFY(Child<QPushButton>(w, "按钮_连接服务器")->isEnabled());
         QVERIFY(Child<QPushButton>(w, "按钮_删除服务器")->isEnabled());
@@ -311,6 +301,27 @@ private slots:
         QCOMPARE(Child<QLineEdit>(w, "临时IP")->text(), QStringLiteral("192.168.0.2"));
         QCOMPARE(Child<QLineEdit>(w, "临时端口")->text(), QStringLiteral("3389"));
         QCOMPARE(Child<QLineEdit>(w, "临时账号")->text(), QStringLiteral("administrator"));
+    }
+
+    // Gaining the focus chooses no row: the buttons stay off until the user picks one, and the
+    // first click on the top row is a change of the focused row like any other.
+    void theFocusAloneChoosesNoRow() {
+        MainWindow* w = Open(FiveServers());
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        List()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(List()->hasFocus());
+        QVERIFY(!List()->currentIndex().isValid());
+        QVERIFY(!Child<QPushButton>(w, "按钮_连接服务器")->isEnabled());
+        QVERIFY(!Child<QPushButton>(w, "按钮_删除服务器")->isEnabled());
+
+        // Each click's own row, though the row is focused before it is selected.
+        for (const auto& [row, address] : {std::pair{0, "10.0.0.1"}, {2, "10.0.0.3"}}) {
+            const QRect place = List()->visualRect(Model().index(row, 0));
+            QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, place.center());
+            QTRY_COMPARE(Child<QLineEdit>(w, "临时IP")->text(), QString::fromUtf8(address));
+            QVERIFY(Child<QPushButton>(w, "按钮_连接服务器")->isEnabled());
+        }
     }
 
     void addWithTheDefaultsAppendsAndSaves() {

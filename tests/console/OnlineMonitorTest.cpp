@@ -177,11 +177,7 @@ private slots:
         Open({"D"});
         pinger_->WaitUntilPinged("D");
         for (int n = 0; n < 2; ++n) {
-            console_->window->ListView().selectionModel()->setCurrentIndex(
-                Model().index(0, 0), QItemSelectionModel::NoUpdate);
-            console_->window->ListView().selectionModel()->select(
-                Model().index(0, 0),
-                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            vardex::testing::PickRows(console_->window->ListView(), {0});
             Child<QPushButton>(console_->window.get(), "按钮_删除服务器")->click();
         }
         QCOMPARE(console_->state->table.Count(), 2);

@@ -147,8 +147,7 @@ private slots:
         QCOMPARE(console_->state->table.At(console_->window->SelectedRecordIndex())->address,
                  std::string("B"));
         console_->messages.answers = {MessageAnswer::Ok};
-        console_->window->ListView().selectionModel()->setCurrentIndex(
-            console_->window->ListModel().index(0, 0), QItemSelectionModel::NoUpdate);
+        vardex::testing::PickRows(console_->window->ListView(), {0});
         Child<QPushButton>(console_->window.get(), "按钮_删除服务器")->click();
         QCOMPARE(TableOrder(), QStringLiteral("ACD"));
     }

@@ -53,11 +53,7 @@ class SessionLauncherTest : public QObject {
     }
     bool ClientRan() { return std::filesystem::exists(console_->dir.File("record/done")); }
     void Click(const char* name) { Child<QPushButton>(console_->window.get(), name)->click(); }
-    void SelectRow(int row) {
-        auto* selection = console_->window->ListView().selectionModel();
-        selection->setCurrentIndex(console_->window->ListModel().index(row, 0),
-                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
+    void SelectRow(int row) { vardex::testing::PickRows(console_->window->ListView(), {row}); }
 
 private slots:
     void init() {

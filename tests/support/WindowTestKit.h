@@ -1,11 +1,14 @@
 // Small aids for driving windows in tests: controls by name, modal windows answered from a timer.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest/QtTest>
 #include <functional>
+#include <initializer_list>
 
 namespace vardex::testing {
 
@@ -16,6 +19,22 @@ T* Child(QWidget* window, const char* name) {
         qFatal("no control named %s", name);
     }
     return child;
+}
+
+// Picks rows as clicks would: the first becomes the focused row, then all are selected, and the
+// handlers queued by that have run.
+inline void PickRows(QAbstractItemView& view, std::initializer_list<int> rows) {
+    QItemSelectionModel& selection = *view.selectionModel();
+    selection.clearSelection();
+    if (rows.size() > 0) {
+        selection.setCurrentIndex(view.model()->index(*rows.begin(), 0),
+                                  QItemSelectionModel::NoUpdate);
+    }
+    for (int row : rows) {
+        selection.select(view.model()->index(row, 0),
+                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QCoreApplication::processEvents();
 }
 
 // Types text one character at a time, as a keyboard or an input method would; unlike

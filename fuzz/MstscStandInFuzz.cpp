@@ -53,6 +53,11 @@ void CheckAnyBytes(std::string_view bytes) {
         FUZZ_REQUIRE(!settings->host.empty());
         FUZZ_REQUIRE(settings->port >= 1 && settings->port <= 65535);
         FUZZ_REQUIRE(InRange(settings->desktopWidth) && InRange(settings->desktopHeight));
+        const std::optional<int> depth = settings->colorDepth;
+        FUZZ_REQUIRE(!depth || *depth == 8 || *depth == 15 || *depth == 16 || *depth == 24 ||
+                     *depth == 32);
+        FUZZ_REQUIRE(!settings->audioMode ||
+                     (*settings->audioMode >= 0 && *settings->audioMode <= 2));
         OpenAnything protection;
         CheckLaunch(PlanClientLaunch(ParseClientCommandLine(bytes).value_or(ClientRequest{}),
                                      *settings, protection));
@@ -118,6 +123,8 @@ void CheckWrittenConnectionFile(FuzzedDataProvider& input) {
     FUZZ_REQUIRE(settings->redirectAllDrives == fields.redirectDisks);
     FUZZ_REQUIRE(settings->redirectSmartCards == !fields.redirectDisks);
     FUZZ_REQUIRE(settings->passwordBlob.has_value() == fields.password.has_value());
+    FUZZ_REQUIRE(settings->colorDepth == 16 && settings->audioMode == 0);
+    FUZZ_REQUIRE(settings->connectionBar && settings->autoReconnect);
 
     const ClientLaunch launch = PlanClientLaunch(ClientRequest{}, *settings, protection);
     CheckLaunch(launch);

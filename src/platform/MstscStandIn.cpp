@@ -46,6 +46,16 @@ std::optional<int> Number(std::string_view text, int min, int max) {
 
 constexpr int kMaxDesktopSize = 8192;
 
+// FreeRDP takes any /bpp: number but ends the session at the first picture in a depth it
+// cannot draw, so only these are handed on.
+std::optional<int> ColorDepth(std::string_view text) {
+    const std::optional<int> depth = Number(text, 8, 32);
+    if (depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32) {
+        return depth;
+    }
+    return std::nullopt;
+}
+
 std::string FileTextAsUtf8(std::string_view bytes) {
     if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
         std::u16string units;
@@ -262,6 +272,14 @@ std::optional<ConnectionSettings> ReadConnectionSettings(std::string_view fileBy
             settings.redirectAllDrives = value == "*";
         } else if (type == 'i' && name == "redirectsmartcards") {
             settings.redirectSmartCards = value == "1";
+        } else if (type == 'i' && name == "session bpp") {
+            settings.colorDepth = ColorDepth(value);
+        } else if (type == 'i' && name == "audiomode") {
+            settings.audioMode = Number(value, 0, 2);
+        } else if (type == 'i' && name == "displayconnectionbar") {
+            settings.connectionBar = value == "1";
+        } else if (type == 'i' && name == "autoreconnection enabled") {
+            settings.autoReconnect = value == "1";
         }
     }
     if (!fullAddress || !SplitFullAddress(*fullAddress, settings)) {
@@ -318,6 +336,9 @@ ClientLaunch PlanClientLaunch(const ClientRequest& request, const ConnectionSett
             args.push_back("/h:" + std::to_string(*settings.desktopHeight));
         }
     }
+    if (settings.colorDepth) {
+        args.push_back("/bpp:" + std::to_string(*settings.colorDepth));
+    }
     if (request.admin) {
         args.push_back("/admin");
     }
@@ -326,6 +347,20 @@ ClientLaunch PlanClientLaunch(const ClientRequest& request, const ConnectionSett
     }
     if (settings.redirectSmartCards) {
         args.push_back("/smartcard");
+    }
+    // No sound system named: FreeRDP tries its own in turn, so a machine without a sound device
+    // still connects. Mode 2 needs nothing, as FreeRDP opens no sound channel unless told.
+    if (settings.audioMode == 0) {
+        args.push_back("/sound");
+    } else if (settings.audioMode == 1) {
+        args.push_back("/audio-mode:1");
+    }
+    // Pinned and in full screen only, as the Windows client shows it; a window gets none.
+    if (settings.connectionBar) {
+        args.push_back("/floatbar:sticky:on,default:visible,show:fullscreen");
+    }
+    if (settings.autoReconnect) {
+        args.push_back("+auto-reconnect");
     }
     // With standard input taken, FreeRDP cannot ask about an unknown certificate; it is trusted
     // on first use and checked against that on every later connection.

@@ -40,6 +40,10 @@ struct ConnectionSettings {
     std::optional<int> desktopHeight;
     bool redirectAllDrives = false;   // "drivestoredirect:s:*"
     bool redirectSmartCards = false;  // "redirectsmartcards:i:1"
+    std::optional<int> colorDepth;    // "session bpp", only a depth FreeRDP can draw
+    std::optional<int> audioMode;     // 0 plays here, 1 on the remote computer, 2 nowhere
+    bool connectionBar = false;       // "displayconnectionbar:i:1"
+    bool autoReconnect = false;       // "autoreconnection enabled:i:1"
 };
 
 // Lines "name:type:value" (names in any case; a later line wins), GBK, or UTF-8 or UTF-16LE
@@ -57,11 +61,12 @@ struct ClientLaunch {
     std::optional<std::string> standardInput;  // the password and a newline, or nothing
 };
 
-// The FreeRDP arguments: /v:host:port, /u:account, /f or /w: /h:, /admin, /drives, /smartcard,
-// /cert:tofu and, when the password blob opens with protection and there is an account to go
-// with it, /from-stdin:force with the password on standard input. Without them FreeRDP gets no
-// password from us; it then cannot ask for one either (no terminal), so a server that wants one
-// before the session refuses the logon and any other shows its own logon screen.
+// The FreeRDP arguments: /v:host:port, /u:account, /f or /w: /h:, /bpp:, /admin, /drives,
+// /smartcard, /sound or /audio-mode:1, /floatbar, +auto-reconnect, /cert:tofu and, when the
+// password blob opens with protection and there is an account to go with it, /from-stdin:force with
+// the password on standard input. Without them FreeRDP gets no password from us; it then cannot ask
+// for one either (no terminal), so a server that wants one before the session refuses the logon and
+// any other shows its own logon screen.
 ClientLaunch PlanClientLaunch(const ClientRequest& request, const ConnectionSettings& settings,
                               DataProtection& protection);
 

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "Environment_posix.h"
+#include "LaunchOptionsFor.h"
 #include "TempDir.h"
 #include "launch/ClientOptions.h"
 #include "launch/ConnectionFile.h"
@@ -196,21 +197,25 @@ protected:
             << testing::ReadFileBytes(dir.File("server.log"));
     }
 
-    // A client of the stand-in's name that runs the real one with +auth-only and keeps its end.
-    void InstallAuthOnlyClient() {
+    // A client of the stand-in's name that runs the real one, notes its arguments one a line
+    // and keeps its end. With +auth-only it ends after the logon; a whole session runs under a
+    // deadline, so 124 says it was still going when the deadline came.
+    void InstallClient(bool authOnly) {
         const std::string bin = dir.File("bin");
         ASSERT_EQ(::mkdir(bin.c_str(), 0700), 0);
         const std::string script = bin + "/" + clientName_;
-        testing::WriteFileBytes(script, "#!/bin/sh\nPATH=/usr/bin:/bin\n\"" + realClient_ +
-                                            "\" \"$@\" +auth-only >\"" + dir.File("client.log") +
-                                            "\" 2>&1\necho $? >\"" + status_ + ".tmp\"\nmv \"" +
-                                            status_ + ".tmp\" \"" + status_ + "\"\n");
+        const std::string run = authOnly ? "\"" + realClient_ + "\" \"$@\" +auth-only"
+                                         : "timeout 8 \"" + realClient_ + "\" \"$@\"";
+        testing::WriteFileBytes(
+            script, "#!/bin/sh\nPATH=/usr/bin:/bin\nprintf '%s\\n' \"$@\" >\"" + arguments_ +
+                        "\"\n" + run + " >\"" + dir.File("client.log") + "\" 2>&1\necho $? >\"" +
+                        status_ + ".tmp\"\nmv \"" + status_ + ".tmp\" \"" + status_ + "\"\n");
         ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
         ::setenv("PATH", bin.c_str(), 1);
     }
 
     // Connects to the loopback server as a stored server with that password; the client's end.
-    std::optional<int> Connect(const std::string& password) {
+    std::optional<int> Connect(const std::string& password, const LaunchOptions& options) {
         std::filesystem::remove(status_);
         ServerRecord server;
         server.address = "127.0.0.1";
@@ -222,8 +227,6 @@ protected:
         if (!text.ok() || !WriteConnectionFile(path, text.text)) {
             return std::nullopt;
         }
-        LaunchOptions options;
-        options.size800x600 = true;
         const ClientStartResult started =
             StartClient(BuildClientCommandLine(path, BuildClientOptions(options)), protection);
         EXPECT_TRUE(started.started) << started.reason;
@@ -233,6 +236,8 @@ protected:
         }
         return std::stoi(testing::ReadFileBytes(status_));
     }
+
+    std::string Arguments() const { return testing::ReadFileBytes(arguments_); }
 
     static constexpr const char* kPassword = "S3cret pw";
     testing::TempDir dir;
@@ -247,15 +252,33 @@ private:
     std::string clientName_;
     std::string realClient_;
     std::string status_ = dir.File("client.status");
+    std::string arguments_ = dir.File("client.arguments");
     pid_t display_ = -1;
     pid_t server_ = -1;
     int port_ = 0;
 };
 
 TEST_F(ClientEndToEnd, RightPasswordLogsOnAndWrongOneIsRefused) {
-    InstallAuthOnlyClient();
-    EXPECT_EQ(Connect(kPassword), 0) << testing::ReadFileBytes(dir.File("client.log"));
-    EXPECT_EQ(Connect("wrong password"), 147) << testing::ReadFileBytes(dir.File("client.log"));
+    InstallClient(true);
+    EXPECT_EQ(Connect(kPassword, testing::LaunchOptionsFor(1, false)), 0)
+        << testing::ReadFileBytes(dir.File("client.log"));
+    EXPECT_EQ(Connect("wrong password", testing::LaunchOptionsFor(1, false)), 147)
+        << testing::ReadFileBytes(dir.File("client.log"));
+}
+
+// The settings every connection file carries (colour depth, sound played here, connection bar,
+// reconnection) reach a whole full-screen session, which has to stay up: FreeRDP ends a session
+// at its first picture in a depth it cannot draw, and there may be no sound device here.
+TEST_F(ClientEndToEnd, FullScreenSessionWithTheFilesSettingsStaysUp) {
+    InstallClient(false);
+    EXPECT_EQ(Connect(kPassword, testing::LaunchOptionsFor(3, false)), 124)
+        << testing::ReadFileBytes(dir.File("client.log"));
+    const std::string arguments = Arguments();
+    for (const char* expected :
+         {"\n/f\n", "\n/bpp:16\n", "\n/sound\n",
+          "\n/floatbar:sticky:on,default:visible,show:fullscreen\n", "\n+auto-reconnect\n"}) {
+        EXPECT_NE(arguments.find(expected), std::string::npos) << expected << " in\n" << arguments;
+    }
 }
 
 }  // namespace

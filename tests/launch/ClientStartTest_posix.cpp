@@ -103,6 +103,8 @@ struct StartCase {
     std::string standardInput;
 };
 
+constexpr const char* kConnectionBar = "/floatbar:sticky:on,default:visible,show:fullscreen";
+
 TEST_F(ClientStartTest, ClientGetsTheServerAndThePasswordOnStandardInputOnly) {
     InstallClient("xfreerdp");
     const StartCase cases[] = {
@@ -110,35 +112,37 @@ TEST_F(ClientStartTest, ClientGetsTheServerAndThePasswordOnStandardInputOnly) {
          [](ServerRecord&) {},
          true,
          testing::LaunchOptionsFor(2, true),
-         {"/v:192.168.1.10:3389", "/u:administrator", "/w:1024", "/h:768", "/admin", "/drives",
-          "/cert:tofu", "/from-stdin:force"},
+         {"/v:192.168.1.10:3389", "/u:administrator", "/w:1024", "/h:768", "/bpp:16", "/admin",
+          "/drives", "/sound", kConnectionBar, "+auto-reconnect", "/cert:tofu",
+          "/from-stdin:force"},
          "S3cret pw\n"},
         {"full screen, disks clear",
          [](ServerRecord&) {},
          false,
          testing::LaunchOptionsFor(3, false),
-         {"/v:192.168.1.10:3389", "/u:administrator", "/f", "/smartcard", "/cert:tofu",
-          "/from-stdin:force"},
+         {"/v:192.168.1.10:3389", "/u:administrator", "/f", "/bpp:16", "/smartcard", "/sound",
+          kConnectionBar, "+auto-reconnect", "/cert:tofu", "/from-stdin:force"},
          "S3cret pw\n"},
         {"custom size, another port",
          [](ServerRecord& s) { s.port = "3390"; },
          false,
          testing::LaunchOptionsFor(4, false, "1280", "720"),
-         {"/v:192.168.1.10:3390", "/u:administrator", "/w:1280", "/h:720", "/smartcard",
-          "/cert:tofu", "/from-stdin:force"},
+         {"/v:192.168.1.10:3390", "/u:administrator", "/w:1280", "/h:720", "/bpp:16", "/smartcard",
+          "/sound", kConnectionBar, "+auto-reconnect", "/cert:tofu", "/from-stdin:force"},
          "S3cret pw\n"},
         {"no size chosen: the file's full screen",
          [](ServerRecord&) {},
          true,
          testing::LaunchOptionsFor(0, false),
-         {"/v:192.168.1.10:3389", "/u:administrator", "/f", "/drives", "/cert:tofu",
-          "/from-stdin:force"},
+         {"/v:192.168.1.10:3389", "/u:administrator", "/f", "/bpp:16", "/drives", "/sound",
+          kConnectionBar, "+auto-reconnect", "/cert:tofu", "/from-stdin:force"},
          "S3cret pw\n"},
         {"no password stored: nothing on standard input",
          [](ServerRecord& s) { s.password.clear(); },
          true,
          testing::LaunchOptionsFor(1, false),
-         {"/v:192.168.1.10:3389", "/u:administrator", "/w:800", "/h:600", "/drives", "/cert:tofu"},
+         {"/v:192.168.1.10:3389", "/u:administrator", "/w:800", "/h:600", "/bpp:16", "/drives",
+          "/sound", kConnectionBar, "+auto-reconnect", "/cert:tofu"},
          ""},
     };
     for (const StartCase& c : cases) {

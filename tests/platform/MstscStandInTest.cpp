@@ -87,9 +87,13 @@ const std::string kFile =
     "screen mode id:i:2\r\n"
     "desktopwidth:i:1920\r\n"
     "desktopheight:i:1080\r\n"
+    "session bpp:i:16\r\n"
     "full address:s:192.168.1.10:3389\r\n"
+    "audiomode:i:0\r\n"
     "redirectdrives:i:0\r\n"
     "redirectsmartcards:i:1\r\n"
+    "displayconnectionbar:i:1\r\n"
+    "autoreconnection enabled:i:1\r\n"
     "username:s:administrator\r\n"
     "password 51:b:01D00A0\r\n"
     "drivestoredirect:s:\r\n"
@@ -112,6 +116,10 @@ TEST(ReadConnectionSettings, ReadsTheLinesTheClientNeeds) {
     EXPECT_EQ(settings->desktopHeight, 1080);
     EXPECT_FALSE(settings->redirectAllDrives);
     EXPECT_TRUE(settings->redirectSmartCards);
+    EXPECT_EQ(settings->colorDepth, 16);
+    EXPECT_EQ(settings->audioMode, 0);
+    EXPECT_TRUE(settings->connectionBar);
+    EXPECT_TRUE(settings->autoReconnect);
 }
 
 std::string Block(std::u16string_view units, bool terminate = true) {
@@ -156,6 +164,32 @@ TEST(ReadConnectionSettings, Variants) {
              EXPECT_TRUE(s.redirectAllDrives);
              EXPECT_EQ(s.passwordBlob, std::nullopt);
              EXPECT_EQ(s.screenModeId, 1);
+             EXPECT_EQ(s.colorDepth, std::nullopt);
+             EXPECT_EQ(s.audioMode, std::nullopt);
+             EXPECT_FALSE(s.connectionBar);
+             EXPECT_FALSE(s.autoReconnect);
+         }},
+        {"sound left on the remote computer, no bar, no reconnection",
+         Replaced(Replaced(Replaced(kFile, "audiomode:i:0", "audiomode:i:1"),
+                           "displayconnectionbar:i:1", "displayconnectionbar:i:0"),
+                  "autoreconnection enabled:i:1", "autoreconnection enabled:i:0"),
+         true,
+         [](const ConnectionSettings& s) {
+             EXPECT_EQ(s.audioMode, 1);
+             EXPECT_FALSE(s.connectionBar);
+             EXPECT_FALSE(s.autoReconnect);
+         }},
+        {"no sound and true colour",
+         Replaced(Replaced(kFile, "audiomode:i:0", "audiomode:i:2"), "bpp:i:16", "bpp:i:32"), true,
+         [](const ConnectionSettings& s) {
+             EXPECT_EQ(s.audioMode, 2);
+             EXPECT_EQ(s.colorDepth, 32);
+         }},
+        {"a depth FreeRDP cannot draw and an unknown sound mode are passed over",
+         Replaced(Replaced(kFile, "audiomode:i:0", "audiomode:i:3"), "bpp:i:16", "bpp:i:17"), true,
+         [](const ConnectionSettings& s) {
+             EXPECT_EQ(s.audioMode, std::nullopt);
+             EXPECT_EQ(s.colorDepth, std::nullopt);
          }},
         {"GBK user name becomes UTF-8",
          Replaced(kFile, "administrator", "\xB9\xDC\xC0\xED\xD4\xB1"), true,  // 管理员
@@ -249,6 +283,28 @@ TEST(PlanClientLaunch, GivesFreeRdpTheFilesMeaningAndThePasswordOnStandardInput)
              s.redirectSmartCards = true;
          },
          with({"/f", "/admin", "/drives", "/smartcard", "/cert:tofu", "/from-stdin:force"}),
+         "S3cret pw\n"},
+        {"the file's depth, sound here, connection bar and reconnection",
+         {"f", 800, 600, false, false},
+         [](ConnectionSettings& s) {
+             s.colorDepth = 16;
+             s.audioMode = 0;
+             s.connectionBar = true;
+             s.autoReconnect = true;
+         },
+         with({"/w:800", "/h:600", "/bpp:16", "/sound",
+               "/floatbar:sticky:on,default:visible,show:fullscreen", "+auto-reconnect",
+               "/cert:tofu", "/from-stdin:force"}),
+         "S3cret pw\n"},
+        {"sound left on the remote computer",
+         {},
+         [](ConnectionSettings& s) { s.audioMode = 1; },
+         with({"/f", "/audio-mode:1", "/cert:tofu", "/from-stdin:force"}),
+         "S3cret pw\n"},
+        {"no sound is FreeRDP's own default: no argument",
+         {},
+         [](ConnectionSettings& s) { s.audioMode = 2; },
+         with({"/f", "/cert:tofu", "/from-stdin:force"}),
          "S3cret pw\n"},
         {"no password line: nothing on standard input",
          {},

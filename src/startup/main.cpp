@@ -16,8 +16,12 @@
 #include "platform/TerminationRequest.h"
 #include "store/ProgramState.h"
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+int main(int, char** argv) {
+    // The program reads no command line, so Qt does not get it either: its own options would
+    // change the program's look or the display it runs on.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     vardex::ProgramState state(vardex::RunDirectory());
     state.LoadStoreAtStart();
     vardex::QtMessageBoxes messages;

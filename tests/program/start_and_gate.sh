@@ -24,9 +24,9 @@ keys_to() {  # window, xdotool key or type arguments...
   xdotool "$@"
 }
 
-echo "first start in an empty folder"
+echo "first start in an empty folder, with arguments that it does not read"
 program=$(install_copy empty)
-"$program" & pid=$!
+"$program" -platform none -qwindowtitle other & pid=$!
 [ -n "$(wait_window '^Vardex$' 20)" ] || fail "no main window"
 kill -TERM "$pid"; wait "$pid" || fail "exit code $?"
 [ "$("$store_tool" decipher "$work/empty/ms.ini" | od -An -c | tr -s ' ')" = \

@@ -146,7 +146,7 @@ ConnectionText BuildConnectionText(const ConnectionFields& fields, DataProtectio
 }
 
 std::optional<std::string> ConnectionFileName(std::string_view remarkOrAddress) {
-    if (remarkOrAddress.empty() || remarkOrAddress == "." || remarkOrAddress == "..") {
+    if (remarkOrAddress.empty()) {
         return std::nullopt;
     }
     static constexpr std::string_view kUnfit = "/\\:*?\"<>|";

@@ -44,7 +44,7 @@ ConnectionText BuildConnectionText(const ConnectionFields& fields, DataProtectio
 // The file name for a remark or address: path separators and the characters file names cannot
 // hold become "_" (a GBK character is kept whole, its trail byte is never taken for one), a
 // Windows device name such as "CON" gets a "_" in front, and a final "." or space becomes "_",
-// so the name means the same file on every system. nullopt for "", "." and "..": no file.
+// so the name means the same file on every system. nullopt for "": no file.
 std::optional<std::string> ConnectionFileName(std::string_view remarkOrAddress);
 
 // The record's remark when it has one, else its address.

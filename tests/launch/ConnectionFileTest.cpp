@@ -248,8 +248,9 @@ TEST(ConnectionFileName, MakesANameEverySystemKeepsAsOneFile) {
         {"device name with extension, any case", "com1.txt", "_com1.txt"},
         {"no device name", "CONSOLE", "CONSOLE"},
         {"empty", "", std::nullopt},
-        {"dot", ".", std::nullopt},
-        {"dot dot", "..", std::nullopt},
+        // A remark "." or ".." still names a file of its own, not the folder.
+        {"dot", ".", "_"},
+        {"dot dot", "..", "._"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -51,7 +51,7 @@ ServerEditor::ServerEditor(ServerTable& table, int editIndex, const QStringList&
     label(QStringLiteral("备注："), 134);
     remark_ = new QPlainTextEdit(box);
     remark_->setObjectName(QStringLiteral("编辑框_备注"));
-    remark_->setGeometry(80, 134, 140, 54);
+    remark_->setGeometry(72, 134, 150, 54);
     group_ = new QComboBox(box);
     group_->setObjectName(QStringLiteral("组合框1"));
     group_->setGeometry(80, 194, 140, 22);

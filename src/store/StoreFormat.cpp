@@ -39,8 +39,11 @@ std::string StartupPasswordIn(std::string_view storeBytes) {
 StoreSettings ApplyStore(std::string_view storeBytes, ServerTable& table) {
     StoreSettings settings;
     const std::string_view text = StoreText(storeBytes);
-    // No more records than line feeds, and one more for a last line without one.
-    table.Reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    // No more records than line feeds, and one more for a last line without one; each record
+    // holds a "|", so a damaged text of line feeds alone asks for no memory.
+    const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    const auto bars = static_cast<size_t>(std::count(text.begin(), text.end(), '|'));
+    table.Reserve(std::min(lines, bars));
     ForEachPiece(text, "\r\n", [&](std::string_view line) {
         ServerRecord record;
         std::string* fields[] = {&record.address,  &record.port,   &record.account,

@@ -8,7 +8,8 @@
 
 namespace vardex {
 
-// A stored text for a widget; bytes that are no GBK character show as U+FFFD.
+// A stored text for a widget. A byte that is no character here shows as a code point of its own
+// that ToGbk turns back into the same byte, so a stored text comes back from a widget unchanged.
 QString ToQString(std::string_view gbk);
 
 // A widget's text for storing; nullopt when a character has no GBK form.

@@ -395,6 +395,30 @@ private slots:
         QVERIFY(QFile::exists(QString::fromStdString(console_->dir.File("ms.ini"))));
     }
 
+    // A store from Windows may hold pairs that this system cannot read (private-use ones) or a
+    // stray byte; opening and confirming the editor must store every byte as it was.
+    void modifyKeepsBytesThatThisSystemCannotRead() {
+        const std::string remark =
+            "\xAA\xA1\xFF\xFF\xBB\xFA";  // a private-use pair, 0xFF twice, 机
+        const std::string group = "\xF8\xA1";
+        console_->WriteStore("10.0.0.1|3389|root|p\xA1\x40w|" + remark + "|" + group + "\r\n");
+        MainWindow* w = Open();
+        Child<QComboBox>(w, "组合框1")->addItem(ToQString(group), 0);
+        SelectRows({0});
+        OnNextModal([](QWidget* editor) {
+            Child<QPushButton>(editor, "按钮1")->click();
+            if (editor->isVisible()) {
+                Child<QPushButton>(editor, "按钮2")->click();  // refused: a message says why
+            }
+        });
+        Click("按钮_设置服务器");
+        QVERIFY(console_->messages.shown.empty());
+        const ServerRecord r = *console_->state->table.At(1);
+        QCOMPARE(QByteArray::fromStdString(r.remark), QByteArray::fromStdString(remark));
+        QCOMPARE(QByteArray::fromStdString(r.group), QByteArray::fromStdString(group));
+        QCOMPARE(QByteArray::fromStdString(r.password), QByteArray("p\xA1\x40w"));
+    }
+
     void aGroupNotInTheCatalogueBecomesTheFirstItemOnModify() {
         Open(FiveServers());
         SelectRows({4});  // group DB, not an item

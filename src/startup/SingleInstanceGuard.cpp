@@ -1,5 +1,7 @@
 #include "SingleInstanceGuard.h"
 
+#include <optional>
+
 #include "console/MessageBoxes.h"
 #include "platform/CodePage.h"
 #include "platform/InstanceMarker.h"
@@ -14,7 +16,9 @@ std::string InstanceEventName(std::string_view runDirectoryGbk) {
 
 std::string RunDirectoryForInstanceName(std::string_view runDirectory) {
     // Like the system's own conversion of a path, a character without a GBK form becomes "?".
-    std::string gbk = Utf16ToGbkLossy(Utf8ToUtf16(runDirectory).value_or(std::u16string()));
+    // A path that is no UTF-8 is taken to be GBK already, as folders copied from Windows are.
+    const std::optional<std::u16string> wide = Utf8ToUtf16(runDirectory);
+    std::string gbk = wide ? Utf16ToGbkLossy(*wide) : std::string(runDirectory);
     for (char& c : gbk) {
         if (c == '/') {
             c = '\\';  // "/" is never a GBK trail byte

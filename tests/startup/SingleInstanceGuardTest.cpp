@@ -55,6 +55,9 @@ private slots:
     void linuxPathsAreReadTheSameWay() {
         QCOMPARE(QByteArray::fromStdString(InstanceName(u8"/opt/软件/工具")), Gbk("具工"));
         QCOMPARE(InstanceName("/home/a/RdpMan"), std::string("naMpdR"));
+        // Folder names that are no UTF-8 (GBK ones from Windows) still name the copy.
+        QCOMPARE(QByteArray::fromStdString(InstanceName("/opt/" + Gbk("工具").toStdString())),
+                 Gbk("具工"));
         // The root gives no folder name: the MD5 of the seed stands in.
         const std::string seedName = Md5Hex(kInstanceSeed);
         QCOMPARE(seedName.size(), size_t(32));

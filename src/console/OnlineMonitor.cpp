@@ -14,6 +14,21 @@ OnlineMonitor::OnlineMonitor(ServerTable& table, ServerListModel& model, Pinger&
     : QObject(parent), table_(table), model_(model), pinger_(pinger) {
     delivery_.setInterval(kDeliveryPeriodMs);
     connect(&delivery_, &QTimer::timeout, this, &OnlineMonitor::DeliverResults);
+    // Only a refill changes which record a row shows.
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+        if (running_) {
+            TakeShownRows();
+        }
+    });
+}
+
+void OnlineMonitor::TakeShownRows() {
+    std::vector<int> rows(static_cast<size_t>(model_.rowCount()));
+    for (size_t row = 0; row < rows.size(); ++row) {
+        rows[row] = model_.RecordIndexAt(static_cast<int>(row));
+    }
+    std::lock_guard<std::mutex> lock(sharedMutex_);
+    shownRecords_.swap(rows);
 }
 
 OnlineMonitor::~OnlineMonitor() {
@@ -31,29 +46,33 @@ bool OnlineMonitor::MonitorPass() {
     if (worker_.joinable()) {
         worker_.join();  // the last pass has ended; its thread is done
     }
-    // The rows as they are now; the worker never touches the list itself.
-    std::vector<Target> targets;
-    targets.reserve(static_cast<size_t>(model_.rowCount()));
-    for (int row = 0; row < model_.rowCount(); ++row) {
-        targets.push_back({row, model_.RecordIndexAt(row)});
-    }
+    // The worker never touches the list itself: it reads the copy of its rows.
+    TakeShownRows();
+    const int rowCount = model_.rowCount();
     running_ = true;
     delivery_.start();
-    worker_ = std::thread([this, targets = std::move(targets)] {
+    worker_ = std::thread([this, rowCount] {
         const auto hand = [this](const Result* result) {
-            std::lock_guard<std::mutex> lock(resultsMutex_);
+            std::lock_guard<std::mutex> lock(sharedMutex_);
             if (result) {
                 results_.push_back(*result);
             } else {
                 passEnded_ = true;
             }
         };
-        for (const Target& target : targets) {
+        for (int row = 0; row < rowCount; ++row) {
             if (stopping_) {
                 break;
             }
+            int recordIndex = 0;  // a row that no longer exists
+            {
+                std::lock_guard<std::mutex> lock(sharedMutex_);
+                if (static_cast<size_t>(row) < shownRecords_.size()) {
+                    recordIndex = shownRecords_[static_cast<size_t>(row)];
+                }
+            }
             // The ping works on a copy; the record may be changed or removed meanwhile.
-            const auto record = table_.At(target.recordIndex);
+            const auto record = table_.At(recordIndex);
             if (!record) {
                 continue;
             }
@@ -61,7 +80,7 @@ bool OnlineMonitor::MonitorPass() {
             if (stopping_) {
                 break;
             }
-            const Result result{target, record->serial, milliseconds};
+            const Result result{{row, recordIndex}, record->serial, milliseconds};
             hand(&result);
         }
         hand(nullptr);
@@ -73,7 +92,7 @@ void OnlineMonitor::DeliverResults() {
     std::vector<Result> results;
     bool ended = false;
     {
-        std::lock_guard<std::mutex> lock(resultsMutex_);
+        std::lock_guard<std::mutex> lock(sharedMutex_);
         results.swap(results_);
         std::swap(ended, passEnded_);
     }

@@ -1,6 +1,8 @@
-// The online monitor: pings the servers the list shows, one after the other on a worker thread,
-// and shows each answer in its row: the round-trip time and a green picture, or "离线" and a red
-// one. The worker only ever touches the table and a queue of results under a mutex; the GUI
+// The online monitor: pings the servers the list shows, row after row on a worker thread, and
+// shows each answer in its row: the round-trip time and a green picture, or "离线" and a red one.
+// A pass covers as many rows as the list had when it started; each row is looked up when its
+// turn comes, so a list refilled meanwhile has its own rows pinged. The worker only ever touches
+// the table and, under a mutex, a copy of the rows' records and a queue of results; the GUI
 // thread takes the results from there while a pass runs and writes one only while its row still
 // shows the very record that was pinged.
 #pragma once
@@ -47,6 +49,8 @@ private:
         quint64 serial;
         int milliseconds;
     };
+    // On the GUI thread: the records of the rows shown now, for the worker.
+    void TakeShownRows();
     // On the GUI thread: writes the results the worker has handed over.
     void DeliverResults();
     void Deliver(const Result& result);
@@ -56,10 +60,11 @@ private:
     Pinger& pinger_;
     QTimer delivery_;
     std::thread worker_;
-    std::mutex resultsMutex_;
-    std::vector<Result> results_;  // handed from the worker to the GUI thread
-    bool passEnded_ = false;       // under resultsMutex_
-    bool running_ = false;  // GUI thread only
+    std::mutex sharedMutex_;
+    std::vector<int> shownRecords_;  // record index of each row, given to the worker
+    std::vector<Result> results_;    // handed from the worker to the GUI thread
+    bool passEnded_ = false;         // under sharedMutex_
+    bool running_ = false;           // GUI thread only
     std::atomic<bool> stopping_{false};
 };
 

@@ -156,6 +156,24 @@ private slots:
                  std::vector<std::string>({"A", "C"}));
     }
 
+    // The pass goes on over the rows of the new list: row 1 now shows D, so D is pinged next;
+    // A's late answer is not given to B, which row 0 shows now.
+    void aRefillDuringAPassPingsTheNewRows() {
+        Open({"A"});
+        pinger_->WaitUntilPinged("A");
+        auto* combo = Child<QComboBox>(console_->window.get(), "组合框1");
+        combo->addItem(QStringLiteral("g2"), 0);
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);  // B and D
+        pinger_->Answer("D", 3);
+        pinger_->Release("A");
+        WaitForPass();
+        QCOMPARE(pinger_->Pinged(), std::vector<std::string>({"A", "D"}));
+        QCOMPARE(Status(0), QStringLiteral("..."));
+        QCOMPARE(Status(1), QStringLiteral("3ms"));
+        QCOMPARE(Record(1), int(kStatusNotPinged));
+    }
+
     void noSecondPassStartsWhileOneRuns() {
         Open({"B"});
         pinger_->WaitUntilPinged("B");

@@ -72,9 +72,23 @@ MainWindow::MainWindow(ProgramState& state, ConsoleServices services, QWidget* p
     : QWidget(parent), state_(state), services_(std::move(services)) {
     BuildControls();
     ConnectHandlers();
+    if (services_.clientStarter) {
+        clientFailures_ = std::make_shared<ClientFailureRelay>(
+            *this, [this](const ClientFailure& failure) { ShowClientFailure(failure); });
+        services_.clientStarter->OnClientFailure(
+            [relay =
+                 std::weak_ptr<ClientFailureRelay>(clientFailures_)](const ClientFailure& failure) {
+                if (const auto live = relay.lock()) {
+                    live->Post(failure);
+                }
+            });
+    }
 }
 
 MainWindow::~MainWindow() {
+    if (clientFailures_) {
+        clientFailures_->Detach();
+    }
     // The window is going away: the second save, as on every close.
     if (setUp_) {
         SaveAll();
@@ -527,13 +541,21 @@ LaunchOptions MainWindow::CurrentLaunchOptions() const {
     return options;
 }
 
-bool MainWindow::Launch(const LaunchRequest& request) {
+void MainWindow::Launch(const LaunchRequest& request) {
     if (!services_.protection || !services_.registry || !services_.clientStarter) {
-        return false;
+        return;
     }
     SessionLauncher launcher(*services_.protection, *services_.registry, *services_.clientStarter,
                              *services_.messages);
-    return launcher.Launch(request);
+    launcher.Launch(request);
+}
+
+void MainWindow::ShowClientFailure(const ClientFailure& failure) {
+    ShowMessage(QStringLiteral("与“%1”的远程桌面连接未能建立或已中断（客户端退出代码 %2）。\n"
+                               "请检查地址、端口、账号和密码。")
+                    .arg(QString::fromStdString(failure.server))
+                    .arg(failure.exitCode),
+                QStringLiteral("连接失败"), MessageIcon::Stop);
 }
 
 }  // namespace vardex

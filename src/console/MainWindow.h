@@ -83,7 +83,8 @@ private:
     void ConnectSelectedServer();
     void TemporaryLogin();
     LaunchOptions CurrentLaunchOptions() const;
-    bool Launch(const LaunchRequest& request);
+    void Launch(const LaunchRequest& request);
+    void ShowClientFailure(const ClientFailure& failure);
     void ShowMessage(const QString& text, const QString& title, MessageIcon icon);
     void ShowNoSelection();
 
@@ -91,6 +92,7 @@ private:
     ConsoleServices services_;
     bool setUp_ = false;
     std::set<SaveProblem> reportedSaveProblems_;
+    std::shared_ptr<ClientFailureRelay> clientFailures_;
 
     ServerListModel* model_ = nullptr;
     std::unique_ptr<OnlineMonitor> monitor_;  // goes before the list it writes to

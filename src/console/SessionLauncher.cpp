@@ -1,5 +1,7 @@
 #include "SessionLauncher.h"
 
+#include <utility>
+
 #include "GbkQt.h"
 #include "MessageBoxes.h"
 #include "launch/LocalDevices.h"
@@ -64,6 +66,24 @@ bool SessionLauncher::Launch(const LaunchRequest& request) {
         return false;
     }
     return true;
+}
+
+ClientFailureRelay::ClientFailureRelay(QObject& receiver,
+                                       std::function<void(const ClientFailure&)> show)
+    : receiver_(&receiver), show_(std::move(show)) {}
+
+void ClientFailureRelay::Post(const ClientFailure& failure) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (receiver_) {
+        // Queued on receiver: Qt drops the call if receiver is deleted before it runs.
+        QMetaObject::invokeMethod(
+            receiver_, [show = show_, failure] { show(failure); }, Qt::QueuedConnection);
+    }
+}
+
+void ClientFailureRelay::Detach() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    receiver_ = nullptr;
 }
 
 }  // namespace vardex

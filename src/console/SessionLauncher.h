@@ -3,15 +3,18 @@
 // a launch is told to the user.
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include "launch/ClientOptions.h"
 #include "launch/ConnectionFile.h"
+#include "platform/ClientStarter.h"
 
 namespace vardex {
 
-class ClientStarter;
 class DataProtection;
 class MessageBoxes;
 class Registry;
@@ -37,6 +40,20 @@ private:
     Registry& registry_;
     ClientStarter& starter_;
     MessageBoxes& messages_;
+};
+
+// Takes the failures that the client starter tells on its own threads to the GUI thread of
+// receiver, and shows them there; once detached, or with receiver gone, they are dropped.
+class ClientFailureRelay {
+public:
+    ClientFailureRelay(QObject& receiver, std::function<void(const ClientFailure&)> show);
+    void Post(const ClientFailure& failure);  // any thread
+    void Detach();                            // the GUI thread, before receiver goes
+
+private:
+    std::mutex mutex_;
+    QObject* receiver_;
+    std::function<void(const ClientFailure&)> show_;
 };
 
 }  // namespace vardex

@@ -1,6 +1,8 @@
 // The system's client starter behind its interface.
 #include "ClientStarter.h"
 
+#include <utility>
+
 namespace vardex {
 namespace {
 
@@ -8,11 +10,13 @@ class SystemClientStarter : public ClientStarter {
 public:
     explicit SystemClientStarter(DataProtection& protection) : protection_(protection) {}
     ClientStartResult Start(std::string_view commandLine) override {
-        return StartClient(commandLine, protection_);
+        return StartClient(commandLine, protection_, failed_);
     }
+    void OnClientFailure(ClientFailureHandler handler) override { failed_ = std::move(handler); }
 
 private:
     DataProtection& protection_;
+    ClientFailureHandler failed_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // starts its own client; Linux starts FreeRDP through the stand-in of MstscStandIn.h.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,10 +27,22 @@ struct ClientStartResult {
     long processId = 0;
 };
 
+// A started client that ended without a session, or lost it: FreeRDP's exit codes from 128 on.
+// Reported on Linux only, where the client has no window to say so itself; Windows' client
+// shows its own.
+struct ClientFailure {
+    long processId = 0;
+    int exitCode = 0;
+    std::string server;  // UTF-8, "host:port" as the connection file names it
+};
+// Called on a thread of its own, once for each failed client, at any later time.
+using ClientFailureHandler = std::function<void(const ClientFailure&)>;
+
 // commandLine is GBK: "mstsc.exe <quoted connection file> <options>". The client runs on by
 // itself and leaves no zombie; the call returns within about a second. On Linux protection
 // opens the file's password, which reaches FreeRDP through a pipe on its standard input only.
-ClientStartResult StartClient(std::string_view commandLine, DataProtection& protection);
+ClientStartResult StartClient(std::string_view commandLine, DataProtection& protection,
+                              ClientFailureHandler failed = {});
 
 // The same with the user's own data protection of this system.
 ClientStartResult StartClient(std::string_view commandLine);
@@ -39,6 +52,8 @@ class ClientStarter {
 public:
     virtual ~ClientStarter() = default;
     virtual ClientStartResult Start(std::string_view commandLine) = 0;
+    // Where the failures of clients started from now on are told; set before the first start.
+    virtual void OnClientFailure(ClientFailureHandler handler) { (void)handler; }
 };
 
 // protection must outlive the starter.

@@ -98,7 +98,8 @@ ClientStartResult Refused(ClientStartResult result, ClientStartProblem problem,
 
 }  // namespace
 
-ClientStartResult StartClient(std::string_view commandLine, DataProtection& protection) {
+ClientStartResult StartClient(std::string_view commandLine, DataProtection& protection,
+                              ClientFailureHandler failed) {
     ClientStartResult result;
     result.clientName = kClientNames[0];
     std::string clientPath;
@@ -181,9 +182,19 @@ ClientStartResult StartClient(std::string_view commandLine, DataProtection& prot
         return Refused(result, ClientStartProblem::SystemRefused,
                        "cannot start " + clientPath + ": " + std::strerror(error));
     }
-    // The client runs on by itself; this thread only collects its end so no zombie is left.
-    std::thread([pid] {
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    // The client runs on by itself; this thread collects its end, so no zombie is left, and
+    // tells a failure. FreeRDP ends with 128 and more when it could not connect or lost the
+    // connection; below that are the ends of a session.
+    std::string server = settings->host + ":" + std::to_string(settings->port);
+    std::thread([pid, failed = std::move(failed), server = std::move(server)] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0) {
+            if (errno != EINTR) {
+                return;
+            }
+        }
+        if (failed && WIFEXITED(status) && WEXITSTATUS(status) >= 128) {
+            failed({static_cast<long>(pid), WEXITSTATUS(status), server});
         }
     }).detach();
     result.started = true;

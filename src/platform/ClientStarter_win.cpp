@@ -41,7 +41,7 @@ std::optional<std::wstring> SystemProgramPath(const std::u16string& program) {
 
 }  // namespace
 
-ClientStartResult StartClient(std::string_view commandLine, DataProtection&) {
+ClientStartResult StartClient(std::string_view commandLine, DataProtection&, ClientFailureHandler) {
     ClientStartResult result;
     result.clientName = "mstsc.exe";
     const auto units = GbkToUtf16(commandLine);

@@ -82,6 +82,7 @@ private slots:
     void cleanup() {
         console_.reset();
         qputenv("PATH", savedPath_);
+        qunsetenv("VARDEX_FAKE_CLIENT_EXIT");
     }
 
     void connectHandsTheStoredServerToTheClient() {
@@ -151,6 +152,26 @@ private slots:
         QCOMPARE(Record("stdin"), std::string("tmp\n"));
         QVERIFY(std::filesystem::exists(console_->dir.File("run/vardex/127.0.0.3")));
         QCOMPARE(console_->state->table.Count(), 2);  // nothing of it is stored
+    }
+
+    // FreeRDP has no window of its own to say that it could not connect: its exit code is told.
+    // The ends of a session (below 128) are not.
+    void aClientThatFailsToConnectIsTold() {
+        qputenv("VARDEX_FAKE_CLIENT_EXIT", "1");
+        SelectRow(1);
+        Click("按钮_连接服务器");
+        QTRY_VERIFY_WITH_TIMEOUT(ClientRan(), 10000);
+        std::filesystem::remove(console_->dir.File("record/done"));
+        qputenv("VARDEX_FAKE_CLIENT_EXIT", "147");
+        SelectRow(0);
+        Click("按钮_连接服务器");
+        QTRY_COMPARE_WITH_TIMEOUT(console_->messages.shown.size(), size_t(1), 10000);
+        QCOMPARE(console_->messages.shown[0].title, QStringLiteral("连接失败"));
+        QCOMPARE(console_->messages.shown[0].icon, MessageIcon::Stop);
+        QVERIFY(console_->messages.shown[0].text.contains(QStringLiteral("“127.0.0.1:3390”")));
+        QVERIFY(console_->messages.shown[0].text.contains(QStringLiteral("147")));
+        QTest::qWait(200);
+        QCOMPARE(console_->messages.shown.size(), size_t(1));  // the end with 1 stays untold
     }
 
     void whatStopsALaunchIsTold() {

@@ -1,6 +1,6 @@
 // Stands in for FreeRDP in tests: records its arguments, its command line and environment as
 // the system shows them, and its standard input into the folder $VARDEX_FAKE_CLIENT_RECORD,
-// then writes "done" there and ends.
+// then writes "done" there and ends with the exit code $VARDEX_FAKE_CLIENT_EXIT (0 when unset).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,5 +45,6 @@ int main(int argc, char** argv) {
     Write(folder + "/stdin", Read(std::cin));
     Write(folder + "/done.tmp", "done");
     std::filesystem::rename(folder + "/done.tmp", folder + "/done");
-    return 0;
+    const char* exitCode = std::getenv("VARDEX_FAKE_CLIENT_EXIT");
+    return exitCode ? std::atoi(exitCode) : 0;
 }

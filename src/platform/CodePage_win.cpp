@@ -30,13 +30,15 @@ std::optional<std::string> ToGbk(std::u16string_view text, bool strict) {
     const int size = static_cast<int>(text.size());
     BOOL usedDefault = FALSE;
     BOOL* usedDefaultOut = strict ? &usedDefault : nullptr;
+    // Strict: no "best fit" either, which would store a look-alike character without a word.
+    const DWORD flags = strict ? WC_NO_BEST_FIT_CHARS : 0;
     const int bytes =
-        WideCharToMultiByte(kTextCodePage, 0, wide, size, nullptr, 0, nullptr, usedDefaultOut);
+        WideCharToMultiByte(kTextCodePage, flags, wide, size, nullptr, 0, nullptr, usedDefaultOut);
     if (bytes <= 0 || usedDefault) {
         return std::nullopt;
     }
     std::string out(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(kTextCodePage, 0, wide, size, out.data(), bytes, nullptr, nullptr);
+    WideCharToMultiByte(kTextCodePage, flags, wide, size, out.data(), bytes, nullptr, nullptr);
     return out;
 }
 

@@ -18,6 +18,10 @@ TEST(CodePage, ConvertsGbkBothWays) {
 
 TEST(CodePage, StrictConversionsRefuseWhatTheyCannotCarry) {
     EXPECT_FALSE(Utf16ToGbk(u"emoji \U0001F600"));
+    // Characters that GBK lacks and a "best fit" would store as a look-alike ("A", "2", "|").
+    for (const char16_t* lookAlike : {u"\u00C0", u"\u0100", u"\u00B2", u"\u00AA", u"\u00A6"}) {
+        EXPECT_FALSE(Utf16ToGbk(lookAlike)) << static_cast<int>(lookAlike[0]);
+    }
     EXPECT_FALSE(GbkToUtf16("\xFF"));
     EXPECT_FALSE(GbkToUtf16("ends in a lead byte \xB0"));
     EXPECT_EQ(Utf16ToGbkLossy(u"a\U0001F600b"), "a??b");

@@ -68,6 +68,12 @@ WriteResult WriteWholeFileAtomic(const std::string& path, std::string_view bytes
         return {false, "the path is no UTF-8 text"};
     }
     const std::wstring& target = *wide;
+    // Not every system refuses to rename over a read-only file; its owner meant it to stay.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return {false, "the file is read-only"};
+    }
     std::wstring temp;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {

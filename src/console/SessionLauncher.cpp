@@ -52,7 +52,11 @@ bool SessionLauncher::Launch(const LaunchRequest& request) {
         return false;
     }
     const std::string path = ConnectionFilePath(*folder, *name);
-    WriteConnectionFile(path, text.text);  // a failed write shows when the client reads it
+    // A client started anyway would read a part of the file, or an older one of the same name.
+    if (!WriteConnectionFile(path, text.text)) {
+        Refuse(QStringLiteral("无法写入连接文件“%1”。").arg(ToQString(path)));
+        return false;
+    }
     EnsureLocalDevicesValue(registry_, request.fields.address);
     const std::string commandLine =
         BuildClientCommandLine(path, BuildClientOptions(request.options));

@@ -185,12 +185,22 @@ private slots:
         QCOMPARE(console_->messages.shown.size(), size_t(2));
         QVERIFY(console_->messages.shown[1].text.contains(QStringLiteral("换行符")));
 
+        // A connection file that cannot be written (here a folder stands in its place) starts
+        // no client.
+        std::filesystem::create_directory(console_->dir.File("run/vardex/127.0.0.2"));
+        SelectRow(1);
+        Click("按钮_连接服务器");
+        QCOMPARE(console_->messages.shown.size(), size_t(3));
+        QVERIFY(console_->messages.shown[2].text.contains(QStringLiteral("连接文件")));
+        QTest::qWait(200);
+        QVERIFY(!ClientRan());
+
         std::filesystem::remove(console_->dir.File("bin/xfreerdp"));
         SelectRow(0);
         Click("按钮_连接服务器");
-        QCOMPARE(console_->messages.shown.size(), size_t(3));
-        QVERIFY(console_->messages.shown[2].text.contains(QStringLiteral("xfreerdp")));
-        QCOMPARE(console_->messages.shown[2].title, QStringLiteral("连接失败"));
+        QCOMPARE(console_->messages.shown.size(), size_t(4));
+        QVERIFY(console_->messages.shown[3].text.contains(QStringLiteral("xfreerdp")));
+        QCOMPARE(console_->messages.shown[3].title, QStringLiteral("连接失败"));
         QVERIFY(Child<QPushButton>(console_->window.get(), "按钮_连接服务器")->isEnabled());
         QTest::qWait(200);
         QVERIFY(!ClientRan());

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <limits>
 
 #include "GbkQt.h"
 #include "MessageBoxes.h"
@@ -37,6 +38,9 @@ InputGuard::InputGuard(QLineEdit* edit, MessageBoxes& messages, InputRule extraR
       messages_(messages),
       extraRule_(std::move(extraRule)),
       accepted_(edit->text()) {
+    // A box would cut what is set or typed beyond 32767 characters, and the cut text would be
+    // saved; the program keeps every text whole.
+    edit->setMaxLength(std::numeric_limits<int>::max());
     // textEdited fires for typing and pasting, not for texts the program sets itself.
     connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
         const QString refusal = Refusal(text);

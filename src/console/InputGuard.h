@@ -24,7 +24,8 @@ QString NonGbkRefusal(const QString& text);
 // such), or "<field>不能以“€”结尾" for a last character the store cannot end a field with.
 QString UnstorableRefusal(const QString& field, std::string_view found);
 
-// Watches one box; the box goes back to its last accepted text when an edit is refused.
+// Watches one box; the box goes back to its last accepted text when an edit is refused. A line
+// box takes texts of any length.
 class InputGuard : public QObject {
 public:
     InputGuard(QLineEdit* edit, MessageBoxes& messages, InputRule extraRule = {});

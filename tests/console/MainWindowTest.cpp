@@ -419,6 +419,24 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(r.password), QByteArray("p\xA1\x40w"));
     }
 
+    // Text boxes hold 32767 characters unless told otherwise; longer stored texts must come back
+    // whole from the editor and from the custom size boxes.
+    void longTextsPassThroughTheBoxesWhole() {
+        const std::string longText(40000, 'a');
+        console_->WriteStore("10.0.0.1|3389|" + longText + "|" + longText +
+                             "||\r\n#Start:4\r\n#x:" + longText + "\r\n#y:7\r\n");
+        Open();
+        SelectRows({0});
+        OnNextModal([](QWidget* editor) { Child<QPushButton>(editor, "按钮1")->click(); });
+        Click("按钮_设置服务器");
+        QVERIFY(console_->messages.shown.empty());
+        const ServerRecord r = *console_->state->table.At(1);
+        QCOMPARE(r.account.size(), longText.size());
+        QCOMPARE(r.password.size(), longText.size());
+        console_->Stop();
+        QVERIFY(StoreText().find("\r\n#x:" + longText + "\r\n") != std::string::npos);
+    }
+
     void aGroupNotInTheCatalogueBecomesTheFirstItemOnModify() {
         Open(FiveServers());
         SelectRows({4});  // group DB, not an item

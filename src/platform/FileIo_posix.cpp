@@ -1,5 +1,7 @@
 // POSIX files: read(2), and mkstemp + fsync + rename + fsync of the folder for the replace.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +37,41 @@ std::string FolderOf(const std::string& path) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+constexpr std::string_view kTempMarker = ".tmp-";
+constexpr size_t kTempSuffixSize = 6;  // mkostemp's XXXXXX
+
+// A save killed before its rename leaves its temporary file behind, a whole copy of the data.
+// A save in progress holds a lock on its own, so only abandoned ones are removed.
+void RemoveAbandonedTemporaryFiles(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    const auto slash = path.rfind('/');
+    const std::string prefix =
+        (slash == std::string::npos ? path : path.substr(slash + 1)) + std::string(kTempMarker);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() != prefix.size() + kTempSuffixSize ||
+            name.substr(0, prefix.size()) != prefix) {
+            continue;
+        }
+        const std::string abandoned = folder + "/" + std::string(name);
+        const int fd = ::open(abandoned.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(abandoned.c_str());
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -83,11 +120,14 @@ WriteResult WriteWholeFileAtomic(const std::string& path, std::string_view bytes
          ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)) {
         return {false, "the file is read-only"};
     }
-    std::string temp = path + ".tmp-XXXXXX";
+    RemoveAbandonedTemporaryFiles(path);
+    std::string temp = path + std::string(kTempMarker) + std::string(kTempSuffixSize, 'X');
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created 0600
     if (fd < 0) {
         return {false, Reason("create")};
     }
+    // Held until the rename, so that no other save takes this file for an abandoned one.
+    ::flock(fd, LOCK_EX);
     auto fail = [&](const char* what) {
         WriteResult result{false, Reason(what)};
         ::close(fd);
@@ -103,16 +143,10 @@ WriteResult WriteWholeFileAtomic(const std::string& path, std::string_view bytes
     if (::fsync(fd) != 0) {
         return fail("fsync");
     }
-    if (::close(fd) != 0) {
-        WriteResult result{false, Reason("close")};
-        ::unlink(temp.c_str());
-        return result;
-    }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
-        WriteResult result{false, Reason("rename")};
-        ::unlink(temp.c_str());
-        return result;
+        return fail("rename");
     }
+    ::close(fd);  // the data reached the disk with the fsync above
     // The rename itself must reach the disk too.
     const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

@@ -2,6 +2,8 @@
 // with MOVEFILE_WRITE_THROUGH for the replace.
 #include <windows.h>
 
+#include <string_view>
+
 #include "CodePage.h"
 #include "FileIo.h"
 
@@ -19,6 +21,29 @@ std::optional<std::wstring> Wide(const std::string& utf8) {
 
 std::string Reason(const char* what) {
     return std::string(what) + ": error " + std::to_string(GetLastError());
+}
+
+// A save killed before its rename leaves its temporary file behind, a whole copy of the data. A
+// save in progress keeps its own open without sharing, so it cannot be deleted here.
+void RemoveAbandonedTemporaryFiles(const std::wstring& target) {
+    const auto slash = target.find_last_of(L"\\/");
+    const std::wstring folder =
+        slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+    // The pattern also matches short 8.3 names; only the long name counts.
+    const std::wstring prefix = target.substr(folder.size()) + L".tmp-";
+    const std::wstring pattern = target + L".tmp-*";
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            std::wstring_view(found.cFileName).substr(0, prefix.size()) == prefix) {
+            DeleteFileW((folder + found.cFileName).c_str());
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 }  // namespace
@@ -74,6 +99,7 @@ WriteResult WriteWholeFileAtomic(const std::string& path, std::string_view bytes
         !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return {false, "the file is read-only"};
     }
+    RemoveAbandonedTemporaryFiles(target);
     std::wstring temp;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {

@@ -1,5 +1,6 @@
 // ms.ini: read once at start, enciphered as a whole, replaced atomically on every save. The file
-// as found at start is kept as ms.ini.bak before the first save replaces it.
+// as found at start is kept as ms.ini.bak before the first save replaces it; a backup of a store
+// that could not be read is kept until a run finds another such store.
 #pragma once
 
 #include <string>

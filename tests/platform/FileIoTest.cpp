@@ -30,6 +30,20 @@ TEST(FileIo, ReplacesWholeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(files, 1);
 }
 
+// A save that was killed before its rename left its temporary file; the next save of the same
+// file removes it and nothing else.
+TEST(FileIo, TheNextSaveRemovesAbandonedTemporaryFiles) {
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("data.tmp-a1B2c3"), "a whole copy of the data");
+    testing::WriteFileBytes(dir.File("other.tmp-a1B2c3"), "another file's");
+    testing::WriteFileBytes(dir.File("data.tmp"), "not ours");
+    ASSERT_TRUE(WriteWholeFileAtomic(dir.File("data"), "new", FileAccess::OwnerOnly).ok);
+    EXPECT_FALSE(ReadWholeFile(dir.File("data.tmp-a1B2c3")));
+    EXPECT_EQ(ReadWholeFile(dir.File("other.tmp-a1B2c3")), "another file's");
+    EXPECT_EQ(ReadWholeFile(dir.File("data.tmp")), "not ours");
+    EXPECT_EQ(ReadWholeFile(dir.File("data")), "new");
+}
+
 TEST(FileIo, AFailedWriteSaysWhyAndKeepsTheOldFile) {
     TempDir dir;
     const WriteResult missingFolder =

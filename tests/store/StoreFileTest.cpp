@@ -47,6 +47,27 @@ TEST(StoreFile, ReadsTheStartupPasswordAndKeepsTheFileAsFoundAtStart) {
     EXPECT_EQ(Deciphered(dir.File("ms.ini")), "#Start:2\r\n#x:\r\n#y:\r\n#LoadinPass:<>\r\n");
 }
 
+// A store that deciphered into nothing is saved over by its first run; the backup of it must
+// outlive the runs that follow, which find a store they can read.
+TEST(StoreFile, TheBackupOfAnUnreadableStoreOutlivesLaterRuns) {
+    TempDir dir;
+    const std::string unreadable = "written under another key, servers and all";
+    WriteFileBytes(dir.File("ms.ini"), unreadable);
+    for (int run = 1; run <= 3; ++run) {
+        ProgramState state(dir.path());
+        state.LoadStoreAtStart();
+        ASSERT_TRUE(state.SaveStore(WindowSettings{}).ok()) << "run " << run;
+        EXPECT_EQ(ReadFileBytes(dir.File("ms.ini.bak")), unreadable) << "run " << run;
+    }
+    // Another unreadable store found at start is the newer one to keep.
+    const std::string newer = "another foreign file";
+    WriteFileBytes(dir.File("ms.ini"), newer);
+    ProgramState state(dir.path());
+    state.LoadStoreAtStart();
+    ASSERT_TRUE(state.SaveStore(WindowSettings{}).ok());
+    EXPECT_EQ(ReadFileBytes(dir.File("ms.ini.bak")), newer);
+}
+
 TEST(StoreFile, AFailedBackupLeavesTheStoreUntouchedAndSaysWhy) {
     TempDir dir;
     const std::string original = Rc4Crypt("junk that deciphered into nothing", "7391");

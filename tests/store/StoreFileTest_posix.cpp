@@ -101,6 +101,14 @@ TEST(StoreFile, KillDuringASaveNeverLeavesAPartialStore) {
         ASSERT_TRUE(settings.customWidth == "0" || settings.customWidth == "1");
         ASSERT_EQ(text.substr(text.size() - 16), "#LoadinPass:<>\r\n") << "round " << round;
     }
+    // What the killed saves left behind goes with the next save.
+    ProgramState state(dir.path());
+    state.LoadStoreAtStart();
+    ASSERT_TRUE(state.SaveStore(WindowSettings{}).ok());
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "ms.ini" || name == "ms.ini.bak") << name;
+    }
 }
 
 }  // namespace

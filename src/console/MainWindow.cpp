@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
+#include <QUrl>
 
 #include "ComboBoxes.h"
 #include "GbkQt.h"
@@ -27,10 +29,6 @@
 #include "ServerListView.h"
 #include "groups/GroupCatalogue.h"
 #include "store/StoreFormat.h"
-
-#ifndef VARDEX_HOME_PAGE
-#define VARDEX_HOME_PAGE ""
-#endif
 
 namespace vardex {
 namespace {
@@ -167,8 +165,12 @@ void MainWindow::BuildControls() {
     renameGroup_ = PlaceButton(controls, "按钮3", "修改分组", 395, 131, 72, 24);
     deleteGroup_ = PlaceButton(controls, "按钮4", "删除分组", 483, 131, 72, 24);
     link_ = PlaceLabel(controls, "超级链接框1", "", 16, 156, 544, 24);
+    // The build puts the README beside the program, where the data files live too.
+    const QUrl readme = QUrl::fromLocalFile(
+        QDir::fromNativeSeparators(QString::fromStdString(state_.runDirectory)) +
+        QStringLiteral("/README.md"));
     link_->setText(QStringLiteral("<a href=\"%1\">Vardex 使用说明（README）</a>")
-                       .arg(QString::fromUtf8(VARDEX_HOME_PAGE)));
+                       .arg(readme.toString(QUrl::FullyEncoded)));
     link_->setOpenExternalLinks(true);
 
     auto* resolutionBox =

@@ -167,6 +167,12 @@ private slots:
         QCOMPARE(Child<QCheckBox>(w, "选择框_admin")->geometry(), QRect(8, 50, 95, 16));
         QCOMPARE(Child<QComboBox>(w, "组合框1")->geometry(), QRect(75, 131, 104, 20));
         QCOMPARE(Child<QLabel>(w, "超级链接框1")->geometry(), QRect(16, 156, 544, 24));
+        QVERIFY(Child<QLabel>(w, "超级链接框1")->openExternalLinks());
+        QVERIFY(Child<QLabel>(w, "超级链接框1")
+                    ->text()
+                    .contains(QUrl::fromLocalFile(QString::fromStdString(console_->dir.path()) +
+                                                  QStringLiteral("/README.md"))
+                                  .toString(QUrl::FullyEncoded)));
         QCOMPARE(List()->geometry(), QRect(8, 15, 680, 329));
         QCOMPARE(Child<QTimer>(w, "时钟1")->interval(), 120000);
         QVERIFY(Child<QTimer>(w, "时钟1")->isActive());

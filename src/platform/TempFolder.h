@@ -10,9 +10,10 @@
 
 namespace vardex {
 
-// Ends with the system's separator. Windows: GetTempPathW. Linux: $XDG_RUNTIME_DIR/vardex/ or
-// else /tmp/vardex-<uid>/, made 0700; nullopt when it is a symlink, not the user's own or open
-// to group or others, so that nobody else can read or plant the files in it.
+// Ends with the system's separator. Windows: GetTempPathW. Linux: $XDG_RUNTIME_DIR/vardex/
+// where that runtime folder exists and is the user's, else /tmp/vardex-<uid>/, made 0700; nullopt
+// when it is a symlink, not the user's own or open to group or others, so that nobody else can read
+// or plant the files in it.
 std::optional<std::string> PrivateTempFolder();
 
 // Creates the file, or empties an existing one, and writes bytes. Linux: mode 0600, and a

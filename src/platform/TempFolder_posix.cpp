@@ -16,12 +16,18 @@ std::string Reason(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
+// The session's runtime folder, when it names a folder of the user's own that exists.
+bool IsUsableRuntimeFolder(const char* runtime) {
+    struct stat info {};
+    return runtime != nullptr && runtime[0] == '/' && ::stat(runtime, &info) == 0 &&
+           S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+}
+
 }  // namespace
 
 std::optional<std::string> PrivateTempFolder() {
     std::string folder;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        runtime != nullptr && runtime[0] == '/') {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); IsUsableRuntimeFolder(runtime)) {
         folder = std::string(runtime) + "/vardex";
     } else {
         folder = "/tmp/vardex-" + std::to_string(::geteuid());

@@ -34,14 +34,23 @@ TEST_F(RuntimeDirTest, FolderIsMade0700WithATrailingSeparator) {
     EXPECT_EQ(PrivateTempFolder(), folder + "/") << "an existing private folder is taken";
 }
 
-TEST_F(RuntimeDirTest, WithoutRuntimeDirItIsTheUsersFolderInTmp) {
-    ::unsetenv("XDG_RUNTIME_DIR");
+// No runtime folder, or one the session named but that is not there (a login without one, a
+// folder removed meanwhile): the user's own folder in /tmp.
+TEST_F(RuntimeDirTest, WithoutUsableRuntimeDirItIsTheUsersFolderInTmp) {
     const std::string expected = "/tmp/vardex-" + std::to_string(::geteuid()) + "/";
+    ::unsetenv("XDG_RUNTIME_DIR");
     const auto got = PrivateTempFolder();
     if (!got) {
         GTEST_SKIP() << expected << " exists here and is not private; left alone";
     }
     EXPECT_EQ(got, expected);
+    const std::string missing = runtime.File("gone");
+    for (const char* setting : {missing.c_str(), "relative/run"}) {
+        SCOPED_TRACE(setting);
+        ::setenv("XDG_RUNTIME_DIR", setting, 1);
+        EXPECT_EQ(PrivateTempFolder(), expected);
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST_F(RuntimeDirTest, FolderIsRefusedWhenNotPrivate) {

@@ -14,11 +14,31 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 shot="$PWD/build/vardex-main-window.png"
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+rm -f "$shot"
+# With a startup password set, the window that asks for it comes first; it is shown instead.
+seen=$(xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$1" & pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name "^Vardex$" | head -n 1)
-  sleep 1
-  import -window "$window" "$2"
-  kill "$pid"; wait "$pid" 2>/dev/null || true
-' _ "$program" "$shot"
-echo "No display here: Vardex ran on a virtual display; its main window is in $shot"
+  for _ in $(seq 200); do
+    for title in "^Vardex$" "^身份验证"; do
+      window=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1)
+      if [ -n "$window" ]; then
+        sleep 1
+        import -window "$window" "$2" && echo "$title"
+        break 2
+      fi
+    done
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+' _ "$program" "$shot")
+if [ ! -s "$shot" ]; then
+  echo "No display here, and Vardex showed no window on the virtual one." >&2
+  exit 1
+fi
+if [ "$seen" = "^Vardex$" ]; then
+  echo "No display here: Vardex ran on a virtual display; its main window is in $shot"
+else
+  echo "No display here: Vardex ran on a virtual display and asks for its startup password" \
+    "($(dirname "$program")/ms.ini has one); that window is in $shot"
+fi

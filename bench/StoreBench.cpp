@@ -1,7 +1,14 @@
-// Loading and saving the store at 1,000, 10,000 and 100,000 servers.
+// Loading and saving the store at 1,000, 10,000 and 100,000 servers: the text work alone, and
+// the whole way from and to ms.ini on this machine's disk.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
 #include "BenchServers.h"
+#include "store/ProgramState.h"
 #include "store/Rc4Crypt.h"
 #include "store/StoreFormat.h"
 
@@ -33,6 +40,50 @@ void BM_SaveStore(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveStore)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A run directory of its own, holding the store of the benchmark's size.
+class StoreFolder {
+public:
+    explicit StoreFolder(int servers) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vardex-bench-XXXXXX");
+        path_ = ::mkdtemp(pattern.data());
+        ProgramState state(path_);
+        bench::FillTable(state.table, servers);
+        state.SaveStore(WindowSettings{});
+    }
+    ~StoreFolder() { std::filesystem::remove_all(path_); }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Reading ms.ini, deciphering it and filling the table, as a start does.
+void BM_LoadStoreFile(benchmark::State& state) {
+    const StoreFolder folder(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ProgramState program(folder.Path());
+        program.LoadStoreAtStart();
+        benchmark::DoNotOptimize(ApplyStore(program.store.StoreBytes(), program.table));
+    }
+}
+BENCHMARK(BM_LoadStoreFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A save as the program makes it after a change: build, encipher, write beside, fsync, rename.
+void BM_SaveStoreFile(benchmark::State& state) {
+    const StoreFolder folder(static_cast<int>(state.range(0)));
+    ProgramState program(folder.Path());
+    program.LoadStoreAtStart();
+    ApplyStore(program.store.StoreBytes(), program.table);
+    program.SaveStore(WindowSettings{});  // the run's first save also writes the backup
+    for (auto _ : state) {
+        if (!program.SaveStore(WindowSettings{}).ok()) {
+            state.SkipWithError("the store could not be saved");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SaveStoreFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vardex

@@ -66,8 +66,10 @@ sized_rows() {  # benchmark, file, run name, target in ms
       "$([ $size = 100000 ] && echo "$4" || true)"
   done
 }
-sized_rows "Store load (decipher, read)" store BM_LoadStore 100
-sized_rows "Store save (write, encipher)" store BM_SaveStore 100
+sized_rows "Store load (decipher, parse)" store BM_LoadStore 100
+sized_rows "Store save (build, encipher)" store BM_SaveStore 100
+sized_rows "Store load from ms.ini (read, decipher, parse)" store BM_LoadStoreFile 100
+sized_rows "Store save to ms.ini (build, encipher, fsync, rename)" store BM_SaveStoreFile 100
 sized_rows FillServerList list BM_FillServerList 50
 sized_rows SearchServers list BM_SearchServers 50
 row "BuildConnectionText, no password" "1 server" \

@@ -68,6 +68,39 @@ TEST(StoreFile, TheBackupOfAnUnreadableStoreOutlivesLaterRuns) {
     EXPECT_EQ(ReadFileBytes(dir.File("ms.ini.bak")), newer);
 }
 
+// The whole way through ms.ini: a run saves 100,000 servers, the next run reads them and saves
+// them back to the same bytes.
+TEST(StoreFile, HundredThousandServersComeBackFromTheFileByteIdentical) {
+    TempDir dir;
+    WindowSettings settings;
+    settings.resolutionChoice = 4;
+    settings.customWidth = "1280";
+    {
+        ProgramState first(dir.path());
+        first.LoadStoreAtStart();
+        for (int i = 0; i < 100000; ++i) {
+            ServerRecord r;
+            r.address = "10.0." + std::to_string(i / 256 % 256) + "." + std::to_string(i % 256);
+            r.port = std::to_string(3389 + i % 7);
+            r.password = "pw" + std::to_string(i * 7919);
+            r.remark = "\xB7\xFE\xCE\xF1\xC6\xF7" + std::to_string(i);  // 服务器 + number
+            r.group = i % 3 ? "Web" : "";
+            first.table.Append(r);
+        }
+        first.startupPassword = "pass";
+        ASSERT_TRUE(first.SaveStore(settings).ok());
+    }
+    const std::string written = ReadFileBytes(dir.File("ms.ini"));
+    ProgramState second(dir.path());
+    second.LoadStoreAtStart();
+    EXPECT_EQ(second.startupPassword, "pass");
+    WindowSettings readBack;
+    readBack.Apply(ApplyStore(second.store.StoreBytes(), second.table));
+    ASSERT_EQ(second.table.Count(), 100000);
+    ASSERT_TRUE(second.SaveStore(readBack).ok());
+    EXPECT_TRUE(ReadFileBytes(dir.File("ms.ini")) == written);
+}
+
 TEST(StoreFile, AFailedBackupLeavesTheStoreUntouchedAndSaysWhy) {
     TempDir dir;
     const std::string original = Rc4Crypt("junk that deciphered into nothing", "7391");

@@ -157,10 +157,10 @@ std::optional<std::string> ConnectionFileName(std::string_view remarkOrAddress) 
         // is a separator of its own.
         const size_t next = NextSystemCharStart(remarkOrAddress, pos);
         const char c = remarkOrAddress[pos];
-        if (next - pos == 2) {
+        if (next - pos == 2 && GbkToUtf16(remarkOrAddress.substr(pos, 2))) {
             name.append(remarkOrAddress.substr(pos, 2));
         } else if (IsSystemLeadByte(c)) {
-            name += '_';  // a lead byte without its trail byte is no character
+            name += '_';  // a pair that is no character, or a lead byte without its trail byte
         } else if (static_cast<unsigned char>(c) < 0x20 ||
                    kUnfit.find(c) != std::string_view::npos) {
             name += '_';

@@ -110,13 +110,13 @@ void OnlineMonitor::Deliver(const Result& result) {
     const int row = result.target.row;
     const int recordIndex = result.target.recordIndex;
     const int milliseconds = result.milliseconds;
-    if (model_.RecordIndexAt(row) != recordIndex) {
-        return;  // the list was refilled or changed: the row shows another record now
-    }
     const bool online = milliseconds >= 0;
     if (!table_.SetStatusIfSame(recordIndex, result.serial,
                                 online ? kStatusOnline : kStatusOffline)) {
         return;  // the record at that index is another one now (a move or a delete)
+    }
+    if (model_.RecordIndexAt(row) != recordIndex) {
+        return;  // the list was refilled: the row shows another record now
     }
     model_.SetRowState(row, online ? kPictureOnline : kPictureOffline,
                        online ? QString::number(milliseconds) + QStringLiteral("ms")

@@ -3,8 +3,9 @@
 // A pass covers as many rows as the list had when it started; each row is looked up when its
 // turn comes, so a list refilled meanwhile has its own rows pinged. The worker only ever touches
 // the table and, under a mutex, a copy of the rows' records and a queue of results; the GUI
-// thread takes the results from there while a pass runs and writes one only while its row still
-// shows the very record that was pinged.
+// thread takes the results from there while a pass runs. A result goes to its record only while
+// that index still holds the very record that was pinged, and to its row only while the row
+// still shows that record.
 #pragma once
 
 #include <QObject>

@@ -156,22 +156,44 @@ private slots:
                  std::vector<std::string>({"A", "C"}));
     }
 
-    // The pass goes on over the rows of the new list: row 1 now shows D, so D is pinged next;
-    // A's late answer is not given to B, which row 0 shows now.
+    void aRefillDuringAPassPingsTheNewRows_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("answers") << 0 << int(kStatusOnline) << QStringLiteral("在线");
+        QTest::newRow("silent") << -1 << int(kStatusOffline) << QStringLiteral("离线");
+    }
+
+    // The pass goes on over the rows of the new list: row 1 now shows D, so D is pinged next.
+    // A's late answer is still A's, but row 0 shows B now and keeps B's text.
     void aRefillDuringAPassPingsTheNewRows() {
+        QFETCH(int, answer);
+        QFETCH(int, status);
+        QFETCH(QString, shown);
         Open({"A"});
         pinger_->WaitUntilPinged("A");
         auto* combo = Child<QComboBox>(console_->window.get(), "组合框1");
         combo->addItem(QStringLiteral("g2"), 0);
         combo->setCurrentIndex(1);
         emit combo->activated(1);  // B and D
+        pinger_->Answer("A", answer);
         pinger_->Answer("D", 3);
         pinger_->Release("A");
         WaitForPass();
         QCOMPARE(pinger_->Pinged(), std::vector<std::string>({"A", "D"}));
         QCOMPARE(Status(0), QStringLiteral("..."));
+        QCOMPARE(Model().RowPicture(0), 2);
         QCOMPARE(Status(1), QStringLiteral("3ms"));
-        QCOMPARE(Record(1), int(kStatusNotPinged));
+        QCOMPARE(Record(1), status);
+        QCOMPARE(Record(2), int(kStatusNotPinged));
+
+        // Back to every server: A shows its answer in words.
+        combo->setCurrentIndex(0);
+        emit combo->activated(0);
+        QCOMPARE(Status(0), shown);
+        QCOMPARE(Model().RowPicture(0), answer < 0 ? 1 : 0);
+        QCOMPARE(Status(1), QStringLiteral("..."));
+        QCOMPARE(Status(3), QStringLiteral("在线"));
     }
 
     void noSecondPassStartsWhileOneRuns() {

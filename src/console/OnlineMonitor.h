@@ -33,7 +33,8 @@ public:
     // Stops a pass in flight without waiting for its ping to time out.
     ~OnlineMonitor() override;
 
-    // Starts a pass over the rows shown now; a pass never starts while another is running.
+    // Starts a pass over the rows shown now: a worker thread runs CheckRow for each row, top
+    // to bottom. A pass never starts while another is running.
     bool MonitorPass();
     bool PassRunning() const { return running_; }
 
@@ -50,6 +51,8 @@ private:
         quint64 serial;
         int milliseconds;
     };
+    // On the worker thread: pings the record that the row shows now and hands the answer over.
+    void CheckRow(int row);
     // On the GUI thread: the records of the rows shown now, for the worker.
     void TakeShownRows();
     // On the GUI thread: writes the results the worker has handed over.

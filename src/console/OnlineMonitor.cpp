@@ -52,40 +52,34 @@ bool OnlineMonitor::MonitorPass() {
     running_ = true;
     delivery_.start();
     worker_ = std::thread([this, rowCount] {
-        const auto hand = [this](const Result* result) {
-            std::lock_guard<std::mutex> lock(sharedMutex_);
-            if (result) {
-                results_.push_back(*result);
-            } else {
-                passEnded_ = true;
-            }
-        };
-        for (int row = 0; row < rowCount; ++row) {
-            if (stopping_) {
-                break;
-            }
-            int recordIndex = 0;  // a row that no longer exists
-            {
-                std::lock_guard<std::mutex> lock(sharedMutex_);
-                if (static_cast<size_t>(row) < shownRecords_.size()) {
-                    recordIndex = shownRecords_[static_cast<size_t>(row)];
-                }
-            }
-            // The ping works on a copy; the record may be changed or removed meanwhile.
-            const auto record = table_.At(recordIndex);
-            if (!record) {
-                continue;
-            }
-            const int milliseconds = pinger_.PingHost(record->address, kTimeoutMs);
-            if (stopping_) {
-                break;
-            }
-            const Result result{{row, recordIndex}, record->serial, milliseconds};
-            hand(&result);
+        for (int row = 0; row < rowCount && !stopping_; ++row) {
+            CheckRow(row);
         }
-        hand(nullptr);
+        std::lock_guard<std::mutex> lock(sharedMutex_);
+        passEnded_ = true;
     });
     return true;
+}
+
+void OnlineMonitor::CheckRow(int row) {
+    int recordIndex = 0;  // a row that no longer exists
+    {
+        std::lock_guard<std::mutex> lock(sharedMutex_);
+        if (static_cast<size_t>(row) < shownRecords_.size()) {
+            recordIndex = shownRecords_[static_cast<size_t>(row)];
+        }
+    }
+    // The ping works on a copy; the record may be changed or removed meanwhile.
+    const auto record = table_.At(recordIndex);
+    if (!record) {
+        return;
+    }
+    const int milliseconds = pinger_.PingHost(record->address, kTimeoutMs);
+    if (stopping_) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(sharedMutex_);
+    results_.push_back(Result{{row, recordIndex}, record->serial, milliseconds});
 }
 
 void OnlineMonitor::DeliverResults() {
@@ -110,13 +104,13 @@ void OnlineMonitor::Deliver(const Result& result) {
     const int row = result.target.row;
     const int recordIndex = result.target.recordIndex;
     const int milliseconds = result.milliseconds;
-    if (model_.RecordIndexAt(row) != recordIndex) {
-        return;  // the list was refilled or changed: the row shows another record now
-    }
     const bool online = milliseconds >= 0;
     if (!table_.SetStatusIfSame(recordIndex, result.serial,
                                 online ? kStatusOnline : kStatusOffline)) {
         return;  // the record at that index is another one now (a move or a delete)
+    }
+    if (model_.RecordIndexAt(row) != recordIndex) {
+        return;  // the list was refilled: the row shows another record now
     }
     model_.SetRowState(row, online ? kPictureOnline : kPictureOffline,
                        online ? QString::number(milliseconds) + QStringLiteral("ms")

@@ -3,8 +3,9 @@
 // A pass covers as many rows as the list had when it started; each row is looked up when its
 // turn comes, so a list refilled meanwhile has its own rows pinged. The worker only ever touches
 // the table and, under a mutex, a copy of the rows' records and a queue of results; the GUI
-// thread takes the results from there while a pass runs and writes one only while its row still
-// shows the very record that was pinged.
+// thread takes the results from there while a pass runs. A result goes to its record only while
+// that index still holds the very record that was pinged, and to its row only while the row
+// still shows that record.
 #pragma once
 
 #include <QObject>
@@ -32,7 +33,8 @@ public:
     // Stops a pass in flight without waiting for its ping to time out.
     ~OnlineMonitor() override;
 
-    // Starts a pass over the rows shown now; a pass never starts while another is running.
+    // Starts a pass over the rows shown now: a worker thread runs CheckRow for each row, top
+    // to bottom. A pass never starts while another is running.
     bool MonitorPass();
     bool PassRunning() const { return running_; }
 
@@ -49,6 +51,8 @@ private:
         quint64 serial;
         int milliseconds;
     };
+    // On the worker thread: pings the record that the row shows now and hands the answer over.
+    void CheckRow(int row);
     // On the GUI thread: the records of the rows shown now, for the worker.
     void TakeShownRows();
     // On the GUI thread: writes the results the worker has handed over.

@@ -150,17 +150,21 @@ private slots:
         QCOMPARE(Addresses(), QStringList({"127.0.0.1", "127.0.0.3"}));  // the filter is back
     }
 
+    // Adding and deleting a group leave the list as it was; the rename refills it under the
+    // empty text, which no server carries any more.
     void renamingWithNothingSelectedNamesTheUngroupedServers() {
         console_->WriteStore("127.0.0.1|1||||\r\n127.0.0.2|1||||Web\r\n");
         Start();
         Type("Web");
         Press("按钮2");
         Press("按钮4");  // nothing selected now
+        QCOMPARE(Addresses(), QStringList({"127.0.0.1", "127.0.0.2"}));
         Type("Lab");
         Press("按钮3");
         QCOMPARE(console_->state->table.At(1)->group, std::string("Lab"));
         QCOMPARE(console_->state->table.At(2)->group, std::string("Web"));
         QCOMPARE(Items(), QStringList({"所有分组"}));
+        QCOMPARE(Addresses(), QStringList());
     }
 
     void anOpenEditorsGroupBoxIsNotTheWindowsOwn() {

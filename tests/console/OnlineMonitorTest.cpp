@@ -108,6 +108,12 @@ class OnlineMonitorTest : public QObject {
     void WaitForPass() {
         QTRY_VERIFY_WITH_TIMEOUT(!console_->window->Monitor()->PassRunning(), 5000);
     }
+    // A tick as the timer gives it, without waiting for its period; the pass it starts ends.
+    void Tick(QTimer* timer) {
+        QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+        QVERIFY(console_->window->Monitor()->PassRunning());
+        WaitForPass();
+    }
     ServerListModel& Model() { return console_->window->ListModel(); }
     QString Status(int row) { return Model().RowStatusText(row); }
     int Record(int index) { return console_->state->table.At(index)->status; }
@@ -139,39 +145,101 @@ private slots:
         QCOMPARE(Model().RowPicture(4), 2);
     }
 
+    // The hidden servers B and D keep what the pass over every server gave them, though they
+    // would answer otherwise now; the answers of A and C, in rows 0 and 1, go to A and C.
     void onlyTheShownRowsArePinged() {
         Open({"A"});
         pinger_->WaitUntilPinged("A");
+        pinger_->Answer("B", 5);
         pinger_->Release("A");
         WaitForPass();
+        QCOMPARE(Record(2), int(kStatusOnline));
+        QCOMPARE(Record(4), int(kStatusOffline));
         auto* combo = Child<QComboBox>(console_->window.get(), "组合框1");
         combo->addItem(QStringLiteral("g1"), 0);
         combo->setCurrentIndex(1);
         emit combo->activated(1);
+        pinger_->Answer("A", -1);
+        pinger_->Answer("C", -1);
+        pinger_->Answer("B", -1);
+        pinger_->Answer("D", 9);
         const size_t before = pinger_->Pinged().size();
         QVERIFY(console_->window->Monitor()->MonitorPass());
         WaitForPass();
         const auto pinged = pinger_->Pinged();
         QCOMPARE(std::vector<std::string>(pinged.begin() + before, pinged.end()),
                  std::vector<std::string>({"A", "C"}));
+        QCOMPARE(Record(1), int(kStatusOffline));
+        QCOMPARE(Record(2), int(kStatusOnline));
+        QCOMPARE(Record(3), int(kStatusOffline));
+        QCOMPARE(Record(4), int(kStatusOffline));
+
+        combo->setCurrentIndex(0);
+        emit combo->activated(0);
+        QCOMPARE(Status(1), QStringLiteral("在线"));
+        QCOMPARE(Status(3), QStringLiteral("离线"));
     }
 
-    // The pass goes on over the rows of the new list: row 1 now shows D, so D is pinged next;
-    // A's late answer is not given to B, which row 0 shows now.
+    // Each tick of 时钟1 starts a pass: every two minutes, and every three seconds once a server
+    // has been deleted.
+    void aTickOfTheTimerStartsAPass() {
+        Open();
+        WaitForPass();
+        auto* timer = Child<QTimer>(console_->window.get(), "时钟1");
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 120000);
+        size_t before = pinger_->Pinged().size();
+        Tick(timer);
+        QCOMPARE(pinger_->Pinged().size() - before, size_t(4));
+
+        vardex::testing::PickRows(console_->window->ListView(), {0});
+        Child<QPushButton>(console_->window.get(), "按钮_删除服务器")->click();
+        QCOMPARE(console_->state->table.Count(), 3);
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 3000);
+        before = pinger_->Pinged().size();
+        Tick(timer);
+        QCOMPARE(pinger_->Pinged().size() - before, size_t(3));
+    }
+
+    void aRefillDuringAPassPingsTheNewRows_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("answers") << 0 << int(kStatusOnline) << QStringLiteral("在线");
+        QTest::newRow("silent") << -1 << int(kStatusOffline) << QStringLiteral("离线");
+    }
+
+    // The pass goes on over the rows of the new list: row 1 now shows D, so D is pinged next.
+    // A's late answer is still A's, but row 0 shows B now and keeps B's text.
     void aRefillDuringAPassPingsTheNewRows() {
+        QFETCH(int, answer);
+        QFETCH(int, status);
+        QFETCH(QString, shown);
         Open({"A"});
         pinger_->WaitUntilPinged("A");
         auto* combo = Child<QComboBox>(console_->window.get(), "组合框1");
         combo->addItem(QStringLiteral("g2"), 0);
         combo->setCurrentIndex(1);
         emit combo->activated(1);  // B and D
+        pinger_->Answer("A", answer);
         pinger_->Answer("D", 3);
         pinger_->Release("A");
         WaitForPass();
         QCOMPARE(pinger_->Pinged(), std::vector<std::string>({"A", "D"}));
         QCOMPARE(Status(0), QStringLiteral("..."));
+        QCOMPARE(Model().RowPicture(0), 2);
         QCOMPARE(Status(1), QStringLiteral("3ms"));
-        QCOMPARE(Record(1), int(kStatusNotPinged));
+        QCOMPARE(Record(1), status);
+        QCOMPARE(Record(2), int(kStatusNotPinged));
+
+        // Back to every server: A shows its answer in words.
+        combo->setCurrentIndex(0);
+        emit combo->activated(0);
+        QCOMPARE(Status(0), shown);
+        QCOMPARE(Model().RowPicture(0), answer < 0 ? 1 : 0);
+        QCOMPARE(Status(1), QStringLiteral("..."));
+        QCOMPARE(Status(3), QStringLiteral("在线"));
     }
 
     void noSecondPassStartsWhileOneRuns() {

@@ -312,21 +312,26 @@ TEST(PingerNamespace, RefusedDatagramSocketIsDetectedAndTheNextMeansUsed) {
     }
 }
 
-// There is no network in the namespace, so no name query leaves the machine.
-TEST(PingerNamespace, TextsThatAreNoAddressEndQuickly) {
+// There is no network in the namespace, so no name query leaves the machine. The text is used
+// as stored: inet_addr rules read a dotted address up to the first blank and ignore the rest;
+// anything else goes to the name lookup.
+TEST(PingerNamespace, TextsAreReadAsStoredAndEndQuickly) {
     SKIP_WITHOUT(kNetworkNamespace);
+    enum class Outcome { Answers, Fails, Either };
     struct Case {
         std::string host;
-        bool mustFail;
+        Outcome outcome;
     };
     const Case cases[] = {
-        {"", true},
-        {"no-such-host.invalid", true},
-        {"999.1.1.1", false},
-        {" 127.0.0.1", false},
-        {"127.0.0.1 ", false},
-        {"\xB7\xFE\xCE\xF1\xC6\xF7", true},  // 服务器
-        {"\x81", true},                      // a lead byte without its trail byte
+        {"", Outcome::Fails},
+        {"no-such-host.invalid", Outcome::Fails},
+        {"999.1.1.1", Outcome::Either},
+        {" 127.0.0.1", Outcome::Either},
+        {"127.0.0.1 ", Outcome::Answers},
+        {"127.0.0.1 junk", Outcome::Answers},
+        {"127.0.0.1x", Outcome::Fails},                // no dotted address: a name
+        {"\xB7\xFE\xCE\xF1\xC6\xF7", Outcome::Fails},  // 服务器
+        {"\x81", Outcome::Fails},                      // a lead byte without its trail byte
     };
     Strings args = {"--lo-up", "--ping-group-range", "0 0", "--"};
     for (const Case& c : cases) {
@@ -337,8 +342,11 @@ TEST(PingerNamespace, TextsThatAreNoAddressEndQuickly) {
     for (size_t i = 0; i < probe.pings.size() && i < std::size(cases); ++i) {
         SCOPED_TRACE("host \"" + cases[i].host + "\"");
         EXPECT_GE(probe.pings[i].result, -1);
-        if (cases[i].mustFail) {
+        EXPECT_LE(probe.pings[i].result, kFewMs);
+        if (cases[i].outcome == Outcome::Fails) {
             EXPECT_EQ(probe.pings[i].result, -1);
+        } else if (cases[i].outcome == Outcome::Answers) {
+            EXPECT_GE(probe.pings[i].result, 0);
         }
         EXPECT_LE(probe.pings[i].elapsedMs, 1000);
     }

@@ -36,6 +36,9 @@ void ServerTable::ReplaceAt(int index, std::string address, std::string port, st
         return;
     }
     ServerRecord& r = records_[static_cast<size_t>(index - 1)];
+    if (r.address != address) {
+        r.serial = nextSerial_++;  // a ping of the old address tells nothing of the new one
+    }
     r.address = std::move(address);
     r.port = std::move(port);
     r.account = std::move(account);

@@ -21,6 +21,8 @@ public:
     // Makes room for that many more records, so that a long store is read in without moving
     // the records again and again.
     void Reserve(size_t more);
+    // Keeps the status; a new address makes it another server for answers still on their way,
+    // so the record gets a new serial number then.
     void ReplaceAt(int index, std::string address, std::string port, std::string account,
                    std::string password, std::string remark, std::string group);
     void RemoveAt(int index);

@@ -48,16 +48,23 @@ TEST(ServerTable, SerialsAreUniqueAndMoveWithTheirRecord) {
     EXPECT_NE(table.At(2)->serial, a);
 }
 
-TEST(ServerTable, ReplaceKeepsStatusAndSerial) {
+// The status stays; an answer still on its way belongs to the record only while the address
+// it was sent to is the record's address.
+TEST(ServerTable, ReplaceKeepsStatusAndTheSerialOfTheSameAddress) {
     ServerTable table;
     table.Append(Named("A"));
     table.SetStatusAt(1, kStatusOffline);
     const uint64_t serial = table.At(1)->serial;
-    table.ReplaceAt(1, "h", "p", "u", "pw", "r", "g");
+    table.ReplaceAt(1, "A", "p", "u", "pw", "r", "g");
     const ServerRecord r = *table.At(1);
-    EXPECT_EQ(r.address + r.port + r.account + r.password + r.remark + r.group, "hpupwrg");
+    EXPECT_EQ(r.address + r.port + r.account + r.password + r.remark + r.group, "Apupwrg");
     EXPECT_EQ(r.status, kStatusOffline);
     EXPECT_EQ(r.serial, serial);
+
+    table.ReplaceAt(1, "B", "p", "u", "pw", "r", "g");
+    EXPECT_EQ(table.At(1)->status, kStatusOffline);
+    EXPECT_FALSE(table.SetStatusIfSame(1, serial, kStatusOnline));
+    EXPECT_EQ(table.At(1)->status, kStatusOffline);
 }
 
 TEST(ServerTable, StatusWritesFromAnotherThreadAreSafe) {

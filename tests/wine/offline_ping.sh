@@ -47,6 +47,11 @@ if [ "${1:-}" = --in-namespace ]; then
   run_probe --timeout 1000 127.0.0.1
   expect "ignoring echo requests, time-out 1000 ms" "${lines[0]:-}" -1 -1 900 5000
 
+  # Cancelled 300 ms into a ping that would wait 2000 ms: it ends at once, and so does the next.
+  run_probe --timeout 2000 --cancel-after 300 127.0.0.1 127.0.0.1
+  expect "cancelled in flight" "${lines[0]:-}" -1 -1 250 1000
+  expect "after the cancel" "${lines[1]:-}" -1 -1 0 200
+
   exit "$failed"
 fi
 

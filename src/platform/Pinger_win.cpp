@@ -1,6 +1,6 @@
 // Windows ping: IcmpSendEcho2 from icmp.dll, loaded once after Winsock 1.1 has started; names are
-// resolved through the W call after an explicit code page 936 conversion. The echo is waited for
-// together with a cancel event, so that Cancel ends a ping in flight.
+// resolved through the W call after an explicit code page 936 conversion. The echo and the name
+// lookup are waited for together with a cancel event, so that Cancel ends a ping in flight.
 
 // Order matters: Winsock before windows.h, and the ICMP types after both.
 #include <winsock2.h>
@@ -108,6 +108,47 @@ void GiveUp(const std::shared_ptr<EchoRequest>& request) {
     WaitForSingleObject(request->done, INFINITE);  // no other way: wait for the time-out here
 }
 
+// The name lookup runs on a thread of its own, so that Cancel need not wait for a resolver that
+// hangs; an abandoned lookup finishes by itself and frees this state.
+struct NameLookup {
+    NameLookup() = default;
+    NameLookup(const NameLookup&) = delete;
+    NameLookup& operator=(const NameLookup&) = delete;
+    ~NameLookup() {
+        if (done != nullptr) {
+            CloseHandle(done);
+        }
+    }
+
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // Written before done is set, read after it is seen set: the event orders them.
+    bool found = false;
+    IPAddr address = 0;
+};
+
+void RunNameLookup(const std::shared_ptr<NameLookup>& lookup, const std::wstring& name) {
+    // Winsock of its own: an abandoned lookup may outlive the pinger that started Winsock.
+    WSADATA data;
+    const bool started = WSAStartup(MAKEWORD(1, 1), &data) == 0;
+    ADDRINFOW hints = {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;  // one entry per address, not one per socket type
+    ADDRINFOW* results = nullptr;
+    const bool found = started && GetAddrInfoW(name.c_str(), nullptr, &hints, &results) == 0 &&
+                       results != nullptr && results->ai_family == AF_INET;
+    lookup->found = found;
+    if (found) {
+        lookup->address = reinterpret_cast<const sockaddr_in*>(results->ai_addr)->sin_addr.s_addr;
+    }
+    if (results != nullptr) {
+        FreeAddrInfoW(results);
+    }
+    if (started) {
+        WSACleanup();
+    }
+    SetEvent(lookup->done);
+}
+
 class WinPinger : public Pinger {
 public:
     ~WinPinger() override {
@@ -206,7 +247,7 @@ private:
     }
 
     // inet_addr rules first, then the first IPv4 address of the name.
-    static bool Resolve(const std::string& host, IPAddr& address) {
+    bool Resolve(const std::string& host, IPAddr& address) const {
         const unsigned long dotted = inet_addr(host.c_str());
         if (dotted != INADDR_NONE) {
             address = dotted;
@@ -216,20 +257,20 @@ private:
         if (!wide) {
             return false;
         }
-        const std::wstring name(wide->begin(), wide->end());
-        ADDRINFOW hints = {};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_DGRAM;
-        ADDRINFOW* results = nullptr;
-        if (GetAddrInfoW(name.c_str(), nullptr, &hints, &results) != 0 || results == nullptr) {
+        auto lookup = std::make_shared<NameLookup>();
+        if (lookup->done == nullptr) {
             return false;
         }
-        const bool found = results->ai_family == AF_INET;
-        if (found) {
-            address = reinterpret_cast<const sockaddr_in*>(results->ai_addr)->sin_addr.s_addr;
+        std::wstring name(wide->begin(), wide->end());
+        if (!RunDetached([lookup, name] { RunNameLookup(lookup, name); })) {
+            return false;
         }
-        FreeAddrInfoW(results);
-        return found;
+        const HANDLE waits[] = {cancelEvent_, lookup->done};
+        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) {
+            return false;
+        }
+        address = lookup->address;
+        return lookup->found;
     }
 
     const HANDLE cancelEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows pinger where nothing answers: inside a network namespace of its own (loopback up,
-# echo requests ignored) under Wine. Wine sends ICMP from its wineserver's device process, so
-# that process must start inside the namespace: the test runs a prefix and wineserver of its
-# own there. Exit 77 (a skip) when this system cannot make such a namespace.
+# echo requests ignored, a name server that never answers) under Wine. Wine sends ICMP from its
+# wineserver's device process, so that process must start inside the namespace: the test runs a
+# prefix and wineserver of its own there. Exit 77 (a skip) when this system cannot make such a
+# namespace.
 set -euo pipefail
 usage="usage: offline_ping.sh WINE WINESERVER PREFIX PING_PROBE"
 
@@ -14,7 +15,9 @@ if [ "${1:-}" = --in-namespace ]; then
   # The first process starts the device process; its output must not hold ours open.
   "$wineserver" -p </dev/null >/dev/null 2>&1
   "$wine" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
-  trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+  nameserver_PID=
+  trap '[ -z "$nameserver_PID" ] || kill "$nameserver_PID" 2>/dev/null
+        "$wineserver" -k >/dev/null 2>&1 || true' EXIT
 
   failed=0
   # Runs the probe, which must end well; its lines are "<result> <elapsed ms>", which Windows
@@ -52,14 +55,35 @@ if [ "${1:-}" = --in-namespace ]; then
   expect "cancelled in flight" "${lines[0]:-}" -1 -1 250 1000
   expect "after the cancel" "${lines[1]:-}" -1 -1 0 200
 
+  # A name server that takes every query and answers none: the lookup would wait ten seconds.
+  conf=$(mktemp)
+  printf 'nameserver 127.0.0.1\noptions timeout:10 attempts:1\n' >"$conf"
+  mount --bind "$conf" /etc/resolv.conf
+  rm -f "$conf"
+  coproc nameserver {
+    exec perl -MIO::Socket::INET -e '
+      my $socket = IO::Socket::INET->new(LocalAddr => "127.0.0.1:53", Proto => "udp")
+        or die "name server: $!\n";
+      $| = 1;
+      print "listening\n";
+      sleep 60;'
+  }
+  if ! read -r _ <&"${nameserver[0]}"; then
+    echo "FAILED: the silent name server did not start"
+    exit 1
+  fi
+  run_probe --cancel-after 300 slow.example 127.0.0.1
+  expect "cancelled in a name lookup" "${lines[0]:-}" -1 -1 250 1000
+  expect "after the cancel" "${lines[1]:-}" -1 -1 0 200
+
   exit "$failed"
 fi
 
 [ $# -eq 4 ] || { echo "$usage" >&2; exit 2; }
 wine=$1 wineserver=$2 prefix=$3 probe=$4
 
-if ! unshare -r -n true 2>/dev/null; then
-  echo "skipped: this system refuses a user and network namespace (unshare -r -n)"
+if ! unshare -r -n -m true 2>/dev/null; then
+  echo "skipped: this system refuses a user, network and mount namespace (unshare -r -n -m)"
   exit 77
 fi
 if ! command -v ip >/dev/null; then
@@ -82,4 +106,4 @@ for file in "$prefix"/*.reg "$prefix"/.update-timestamp; do
 done
 
 export LC_ALL=C.UTF-8 WINEPREFIX=$offline WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unshare -r -n "$0" --in-namespace "$wine" "$wineserver" "$probe"
+unshare -r -n -m "$0" --in-namespace "$wine" "$wineserver" "$probe"

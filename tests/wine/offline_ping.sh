@@ -1,14 +1,89 @@
 #!/usr/bin/env bash
 # The Windows pinger where nothing answers: inside a network namespace of its own (loopback up,
-# echo requests ignored) under Wine. Wine sends ICMP from its wineserver's device process, so
-# that process must start inside the namespace: the test runs a prefix and wineserver of its
-# own there. Exit 77 (a skip) when this system cannot make such a namespace.
+# echo requests ignored, a name server that never answers) under Wine. Wine sends ICMP from its
+# wineserver's device process, so that process must start inside the namespace: the test runs a
+# prefix and wineserver of its own there. Exit 77 (a skip) when this system cannot make such a
+# namespace.
 set -euo pipefail
-[ $# -eq 4 ] || { echo "usage: offline_ping.sh WINE WINESERVER PREFIX PING_PROBE" >&2; exit 2; }
+usage="usage: offline_ping.sh WINE WINESERVER PREFIX PING_PROBE"
+
+if [ "${1:-}" = --in-namespace ]; then
+  shift
+  [ $# -eq 3 ] || { echo "$usage" >&2; exit 2; }
+  wine=$1 wineserver=$2 probe=$3
+  ip link set lo up
+  # The first process starts the device process; its output must not hold ours open.
+  "$wineserver" -p </dev/null >/dev/null 2>&1
+  "$wine" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
+  nameserver_PID=
+  trap '[ -z "$nameserver_PID" ] || kill "$nameserver_PID" 2>/dev/null
+        "$wineserver" -k >/dev/null 2>&1 || true' EXIT
+
+  failed=0
+  # Runs the probe, which must end well; its lines are "<result> <elapsed ms>", which Windows
+  # ends with CR LF.
+  run_probe() {
+    local output status=0
+    output=$("$wine" "$probe" "$@" </dev/null) || status=$?
+    mapfile -t lines < <(printf '%s\n' "$output" | tr -d '\r')
+    if [ "$status" -ne 0 ]; then
+      echo "FAILED: ping_probe $* ended with exit code $status"
+      failed=1
+    fi
+  }
+  # expect WHAT LINE LOWEST HIGHEST EARLIEST LATEST: the result and the time it took (ms).
+  expect() {
+    local result elapsed
+    read -r result elapsed <<<"$2"
+    echo "$1: ${result:-nothing} after ${elapsed:-?} ms"
+    if ! [[ $result =~ ^-?[0-9]+$ && $elapsed =~ ^[0-9]+$ ]] ||
+       ((result < $3 || result > $4 || elapsed < $5 || elapsed > $6)); then
+      echo "FAILED: expected a result from $3 to $4 after $5 to $6 ms"
+      failed=1
+    fi
+  }
+
+  run_probe --timeout 2000 127.0.0.1
+  expect "loopback answering" "${lines[0]:-}" 0 50 0 1000
+
+  echo 1 > /proc/sys/net/ipv4/icmp_echo_ignore_all
+  run_probe --timeout 1000 127.0.0.1
+  expect "ignoring echo requests, time-out 1000 ms" "${lines[0]:-}" -1 -1 900 5000
+
+  # Cancelled 300 ms into a ping that would wait 2000 ms: it ends at once, and so does the next.
+  run_probe --timeout 2000 --cancel-after 300 127.0.0.1 127.0.0.1
+  expect "cancelled in flight" "${lines[0]:-}" -1 -1 250 1000
+  expect "after the cancel" "${lines[1]:-}" -1 -1 0 200
+
+  # A name server that takes every query and answers none: the lookup would wait ten seconds.
+  conf=$(mktemp)
+  printf 'nameserver 127.0.0.1\noptions timeout:10 attempts:1\n' >"$conf"
+  mount --bind "$conf" /etc/resolv.conf
+  rm -f "$conf"
+  coproc nameserver {
+    exec perl -MIO::Socket::INET -e '
+      my $socket = IO::Socket::INET->new(LocalAddr => "127.0.0.1:53", Proto => "udp")
+        or die "name server: $!\n";
+      $| = 1;
+      print "listening\n";
+      sleep 60;'
+  }
+  if ! read -r _ <&"${nameserver[0]}"; then
+    echo "FAILED: the silent name server did not start"
+    exit 1
+  fi
+  run_probe --cancel-after 300 slow.example 127.0.0.1
+  expect "cancelled in a name lookup" "${lines[0]:-}" -1 -1 250 1000
+  expect "after the cancel" "${lines[1]:-}" -1 -1 0 200
+
+  exit "$failed"
+fi
+
+[ $# -eq 4 ] || { echo "$usage" >&2; exit 2; }
 wine=$1 wineserver=$2 prefix=$3 probe=$4
 
-if ! unshare -r -n true 2>/dev/null; then
-  echo "skipped: this system refuses a user and network namespace (unshare -r -n)"
+if ! unshare -r -n -m true 2>/dev/null; then
+  echo "skipped: this system refuses a user, network and mount namespace (unshare -r -n -m)"
   exit 77
 fi
 if ! command -v ip >/dev/null; then
@@ -31,28 +106,4 @@ for file in "$prefix"/*.reg "$prefix"/.update-timestamp; do
 done
 
 export LC_ALL=C.UTF-8 WINEPREFIX=$offline WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# shellcheck disable=SC2016
-unshare -r -n bash -c '
-  set -euo pipefail
-  wine=$1 wineserver=$2 probe=$3
-  ip link set lo up
-  # The first process starts the device process; its output must not hold ours open.
-  "$wineserver" -p </dev/null >/dev/null 2>&1
-  "$wine" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
-  trap "\"$wineserver\" -k >/dev/null 2>&1 || true" EXIT
-
-  # Windows programs end their lines with CR LF.
-  ping() { "$wine" "$probe" --timeout "$1" 127.0.0.1 </dev/null | tr -d "\r"; }
-  read -r answered _ < <(ping 2000)
-  echo 1 > /proc/sys/net/ipv4/icmp_echo_ignore_all
-  read -r silent elapsed < <(ping 1000)
-  echo "loopback answering: $answered; ignoring echo requests: $silent after $elapsed ms"
-  if [ "$answered" -lt 0 ]; then
-    echo "FAILED: no answer on the loopback of the namespace"
-    exit 1
-  fi
-  if [ "$silent" -ne -1 ] || [ "$elapsed" -lt 900 ] || [ "$elapsed" -gt 5000 ]; then
-    echo "FAILED: expected -1 after the time-out of 1000 ms"
-    exit 1
-  fi
-' _ "$wine" "$wineserver" "$probe"
+unshare -r -n -m "$0" --in-namespace "$wine" "$wineserver" "$probe"

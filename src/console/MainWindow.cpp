@@ -27,6 +27,7 @@
 #include "ServerListModel.h"
 #include "ServerListRules.h"
 #include "ServerListView.h"
+#include "WindowFrame.h"
 #include "groups/GroupCatalogue.h"
 #include "store/StoreFormat.h"
 
@@ -101,7 +102,7 @@ void MainWindow::BuildControls() {
     font.setPixelSize(12);
     setFont(font);
     move(50, 50);
-    setFixedSize(712, 555);
+    setFixedSize(ClientSizeForOuterSize(716, 578));
 
     auto* serverBox =
         Place<QGroupBox>(this, "分组框2", 8, 5, 696, 355, QStringLiteral("服务器控制"));

@@ -10,6 +10,7 @@
 #include "GbkQt.h"
 #include "InputGuard.h"
 #include "MessageBoxes.h"
+#include "WindowFrame.h"
 #include "store/StoreFormat.h"
 
 namespace vardex {
@@ -24,10 +25,10 @@ ServerEditor::ServerEditor(ServerTable& table, int editIndex, const QStringList&
       afterChange_(std::move(afterChange)) {
     setObjectName(QStringLiteral("ServerEditor"));
     setWindowTitle(QStringLiteral("添加服务器列表"));
-    setFixedSize(246, 292);
+    setFixedSize(ClientSizeForOuterSize(262, 331));
 
     auto* box = new QGroupBox(QStringLiteral("服务器信息"), this);
-    box->setGeometry(8, 4, 230, 282);
+    box->setGeometry(8, 4, 240, 296);
     auto label = [box](const QString& text, int top) {
         auto* l = new QLabel(text, box);
         l->setGeometry(8, top + 3, 72, 16);
@@ -39,30 +40,30 @@ ServerEditor::ServerEditor(ServerTable& table, int editIndex, const QStringList&
         return e;
     };
     label(QStringLiteral("IP/域名："), 22);
-    address_ = edit("编辑框_域名", 22, 140);
+    address_ = edit("编辑框_域名", 22, 150);
     label(QStringLiteral("端口："), 50);
     port_ = edit("编辑框_端口", 50, 64);
     label(QStringLiteral("登陆账号："), 78);
-    account_ = edit("编辑框_账号", 78, 140);
+    account_ = edit("编辑框_账号", 78, 150);
     label(QStringLiteral("登陆密码："), 106);
-    password_ = edit("编辑框_密码", 106, 140);
+    password_ = edit("编辑框_密码", 106, 150);
     password_->setEchoMode(QLineEdit::Password);
     password_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
     label(QStringLiteral("备注："), 134);
     remark_ = new QPlainTextEdit(box);
     remark_->setObjectName(QStringLiteral("编辑框_备注"));
-    remark_->setGeometry(72, 134, 150, 54);
+    remark_->setGeometry(80, 134, 150, 54);
     group_ = new QComboBox(box);
     group_->setObjectName(QStringLiteral("组合框1"));
-    group_->setGeometry(80, 194, 140, 22);
+    group_->setGeometry(80, 194, 150, 22);
 
     auto* confirm = new QPushButton(QStringLiteral("添 加 列 表(ADDLIST)"), box);
     confirm->setObjectName(QStringLiteral("按钮1"));
-    confirm->setGeometry(8, 226, 150, 44);
+    confirm->setGeometry(8, 240, 150, 44);
     confirm->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("取 消\n(Close)"), box);
     cancel->setObjectName(QStringLiteral("按钮2"));
-    cancel->setGeometry(164, 226, 56, 44);
+    cancel->setGeometry(164, 240, 66, 44);
     connect(confirm, &QPushButton::clicked, this, &ServerEditor::Confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 

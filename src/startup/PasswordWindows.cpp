@@ -10,6 +10,7 @@
 #include "console/GbkQt.h"
 #include "console/InputGuard.h"
 #include "console/MessageBoxes.h"
+#include "console/WindowFrame.h"
 #include "platform/CodePage.h"
 #include "store/StoreFormat.h"
 
@@ -82,7 +83,7 @@ AuthenticationWindow::AuthenticationWindow(const std::string& startupPassword,
     setObjectName(QStringLiteral("AuthenticationWindow"));
     setWindowTitle(QStringLiteral("身份验证 (Authentication)"));
     UsePixelFont(this);
-    setFixedSize(244, 92);
+    setFixedSize(ClientSizeForOuterSize(250, 123));
     PlacePadlock(this, QRect(12, 20, 38, 38));
     PlaceLabel(this, "标签1", "请输入密码(Input Password):", QRect(57, 7, 175, 16));
     input_ = PasswordBox(this, "编辑框1", QRect(64, 26, 152, 24), messages_);
@@ -121,7 +122,7 @@ StartupPasswordWindow::StartupPasswordWindow(std::string& startupPassword, Messa
     setObjectName(QStringLiteral("StartupPasswordWindow"));
     setWindowTitle(QStringLiteral("启动密码设置(Set LoginPass)"));
     UsePixelFont(this);
-    setFixedSize(284, 100);
+    setFixedSize(ClientSizeForOuterSize(290, 130));
     PlacePadlock(this, QRect(16, 15, 40, 32));
     PlaceLabel(this, "标签1", "新的密码:", QRect(64, 9, 56, 16));
     first_ = PasswordBox(this, "编辑框1", QRect(120, 8, 152, 24), messages_);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -83,6 +84,28 @@ class MainWindowTest : public QObject {
             "10.0.0.3|3389|root||丙|web\r\n"
             "10.0.0.4|22|Admin||丁|\r\n"
             "10.0.0.5|3389|ops||机房168|DB\r\n");
+    }
+
+    // Six servers in the groups G and H; 3 and 5 have the remark "x". The catalogue holds G and
+    // H, and G is shown: rows 1 3 4 6.
+    MainWindow* OpenSixServersUnderG() {
+        MainWindow* w = Open(
+            "10.0.0.1|3389|root|||G\r\n10.0.0.2|3389|root|||H\r\n"
+            "10.0.0.3|3389|root||x|G\r\n10.0.0.4|3389|root|||G\r\n"
+            "10.0.0.5|3389|root||x|H\r\n10.0.0.6|3389|root|||G\r\n");
+        auto* combo = Child<QComboBox>(w, "组合框1");
+        combo->addItem(QStringLiteral("G"), 0);
+        combo->addItem(QStringLiteral("H"), 0);
+        PickGroup("G");
+        return w;
+    }
+    QList<int> SelectedRows() {
+        QList<int> rows;
+        for (const QModelIndex& index : List()->selectionModel()->selectedRows()) {
+            rows << index.row();
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
     }
 
 private slots:
@@ -185,6 +208,30 @@ private slots:
         }
         QCOMPARE(List()->selectionMode(), QAbstractItemView::ExtendedSelection);
         QVERIFY(List()->showGrid());
+    }
+
+    void theListSelectsWholeRowsAndHasAFixedHeader() {
+        Open(FiveServers());
+        QVERIFY(!List()->horizontalHeader()->sectionsClickable());
+        const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignHCenter,
+                                            Qt::AlignHCenter, Qt::AlignLeft};
+        for (int c = 0; c < 5; ++c) {
+            const auto horizontal = [](const QVariant& value) {
+                return value.value<Qt::Alignment>() & Qt::AlignHorizontal_Mask;
+            };
+            QCOMPARE(horizontal(Model().index(0, c).data(Qt::TextAlignmentRole)), alignments[c]);
+            QCOMPARE(horizontal(Model().headerData(c, Qt::Horizontal, Qt::TextAlignmentRole)),
+                     alignments[c]);
+        }
+        // A click in one column and a Ctrl+click in another select both rows whole.
+        const auto click = [this](int row, int column, Qt::KeyboardModifiers modifiers) {
+            QTest::mouseClick(List()->viewport(), Qt::LeftButton, modifiers,
+                              List()->visualRect(Model().index(row, column)).center());
+        };
+        click(0, 3, Qt::NoModifier);
+        click(2, 1, Qt::ControlModifier);
+        QCOMPARE(SelectedRows(), QList<int>({0, 2}));
+        QCOMPARE(List()->selectionModel()->selectedIndexes().size(), 10);
     }
 
     void firstStartShowsTheDefaultsAndClosingSavesThem() {
@@ -401,6 +448,56 @@ private slots:
         QVERIFY(QFile::exists(QString::fromStdString(console_->dir.File("ms.ini"))));
     }
 
+    // Record 1 moves to the group H, which the filter G hides: no row shows it, so none is
+    // selected (row 0, its old place, now shows record 3).
+    void aModifiedServerThatTheFilterHidesLeavesNoRowSelected() {
+        OpenSixServersUnderG();
+        QCOMPARE(ItemValues(), QList<int>({1, 3, 4, 6}));
+        SelectRows({0});
+        OnNextModal([](QWidget* editor) {
+            auto* group = Child<QComboBox>(editor, "组合框1");
+            group->setCurrentIndex(group->findText(QStringLiteral("H")));
+            Child<QPushButton>(editor, "按钮1")->click();
+        });
+        Click("按钮_设置服务器");
+        QCOMPARE(console_->state->table.At(1)->group, std::string("H"));
+        QCOMPARE(ItemValues(), QList<int>({3, 4, 6}));
+        QCOMPARE(SelectedRows(), QList<int>());
+    }
+
+    // The search shows record 3 in row 0; the refill under G shows it in row 1, which is then
+    // the selected row (not row 0, nor row 2 = index 3 - 1).
+    void afterASearchModifySelectsTheRowThatNowShowsTheServer() {
+        MainWindow* w = OpenSixServersUnderG();
+        Child<QLineEdit>(w, "编辑框2")->setText(QStringLiteral("x"));
+        Click("按钮5");
+        QCOMPARE(ItemValues(), QList<int>({3, 5}));
+        SelectRows({0});
+        OnNextModal([](QWidget* editor) {
+            Child<QLineEdit>(editor, "编辑框_端口")->setText(QStringLiteral("3390"));
+            Child<QPushButton>(editor, "按钮1")->click();
+        });
+        Click("按钮_设置服务器");
+        QCOMPARE(console_->state->table.At(3)->port, std::string("3390"));
+        QCOMPARE(ItemValues(), QList<int>({1, 3, 4, 6}));
+        QCOMPARE(SelectedRows(), QList<int>({1}));
+    }
+
+    void addWithAnEmptyCatalogueStoresAnEmptyGroup() {
+        MainWindow* w = Open(FiveServers());
+        Child<QComboBox>(w, "组合框1")->clear();
+        int items = -1;
+        OnNextModal([&items](QWidget* editor) {
+            items = Child<QComboBox>(editor, "组合框1")->count();
+            Child<QPushButton>(editor, "按钮1")->click();
+        });
+        Click("按钮_添加服务器");
+        QCOMPARE(items, 0);
+        QCOMPARE(console_->state->table.Count(), 6);
+        QCOMPARE(console_->state->table.At(6)->group, std::string());
+        QVERIFY(StoreText().find("\r\n127.0.0.1|3389|Administrator|||\r\n") != std::string::npos);
+    }
+
     // A store from Windows may hold pairs that this system cannot read (private-use ones) or a
     // stray byte; opening and confirming the editor must store every byte as it was.
     void modifyKeepsBytesThatThisSystemCannotRead() {
@@ -574,6 +671,21 @@ private slots:
         QCOMPARE(width->text(), QStringLiteral("12#y"));
         QCOMPARE(console_->messages.shown.size(), size_t(4));
         QCOMPARE(console_->messages.shown[3].text, QStringLiteral("自定义分辨率不能以“€”结尾。"));
+    }
+
+    // The window saves again when it is destroyed, whatever the close wrote.
+    void destroyingTheWindowSavesBothFilesAgain() {
+        MainWindow* w = Open(FiveServers());
+        Child<QComboBox>(w, "组合框1")->addItem(QStringLiteral("Web"), 0);
+        w->close();
+        const QString store = QString::fromStdString(console_->dir.File("ms.ini"));
+        const QString groups = QString::fromStdString(console_->dir.File("fz.ini"));
+        QVERIFY(QFile::remove(store));
+        QVERIFY(QFile::remove(groups));
+        console_->window.reset();
+        QVERIFY(StoreText().find("10.0.0.5|3389|ops||") != std::string::npos);
+        QVERIFY(QByteArray::fromStdString(vardex::testing::ReadFileBytes(groups.toStdString()))
+                    .contains("Web"));
     }
 
     void aFailedSaveIsToldOnceAndClosingStillWorks() {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "ConsoleFixture.h"
+#include "FakeClientStarter.h"
 #include "WindowTestKit.h"
 #include "console/MainWindow.h"
 #include "console/ServerListModel.h"
@@ -53,6 +54,9 @@ class SessionLauncherTest : public QObject {
     }
     bool ClientRan() { return std::filesystem::exists(console_->dir.File("record/done")); }
     void Click(const char* name) { Child<QPushButton>(console_->window.get(), name)->click(); }
+    QPushButton* ConnectButton() {
+        return Child<QPushButton>(console_->window.get(), "按钮_连接服务器");
+    }
     void SelectRow(int row) { vardex::testing::PickRows(console_->window->ListView(), {row}); }
 
 private slots:
@@ -125,6 +129,44 @@ private slots:
         QVERIFY(!std::filesystem::exists(console_->dir.File("run/vardex")));
     }
 
+    // Neither a disabled nor an enabled connect button changes when nothing is selected.
+    void withoutASelectionTheConnectButtonStaysAsItWas() {
+        QVERIFY(!ConnectButton()->isEnabled());
+        QTest::mouseDClick(console_->window->ListView().viewport(), Qt::LeftButton, {},
+                           QPoint(300, 300));
+        QCOMPARE(console_->messages.shown.size(), size_t(1));
+        QVERIFY(!ConnectButton()->isEnabled());
+
+        SelectRow(0);
+        console_->window->ListView().selectionModel()->clearSelection();
+        QVERIFY(ConnectButton()->isEnabled());
+        Click("按钮_连接服务器");
+        QCOMPARE(console_->messages.shown.size(), size_t(2));
+        QCOMPARE(console_->messages.shown[1].text, QStringLiteral("请选择服务器列表！"));
+        QVERIFY(ConnectButton()->isEnabled());
+        QTest::qWait(200);
+        QVERIFY(!ClientRan());
+    }
+
+    void theConnectButtonIsOffWhileTheClientStarts() {
+        vardex::testing::FakeClientStarter starter;
+        std::vector<bool> enabledDuringStart;
+        starter.duringStart = [this, &enabledDuringStart] {
+            enabledDuringStart.push_back(ConnectButton()->isEnabled());
+        };
+        ConsoleServices services;
+        services.protection = protection_.get();
+        services.registry = registry_.get();
+        services.clientStarter = &starter;
+        console_->Start(services);
+        SelectRow(1);
+        QVERIFY(ConnectButton()->isEnabled());
+        Click("按钮_连接服务器");
+        QCOMPARE(enabledDuringStart, std::vector<bool>{false});
+        QVERIFY(ConnectButton()->isEnabled());
+        console_->window.reset();  // before the starter it holds
+    }
+
     void aDoubleClickConnectsTheSelectedServer() {
         SelectRow(1);
         const QRect row =
@@ -152,6 +194,20 @@ private slots:
         QCOMPARE(Record("stdin"), std::string("tmp\n"));
         QVERIFY(std::filesystem::exists(console_->dir.File("run/vardex/127.0.0.3")));
         QCOMPARE(console_->state->table.Count(), 2);  // nothing of it is stored
+    }
+
+    void aTemporaryLoginTakesTheAdminModeAndTheTypedPortAndAccount() {
+        Child<QLineEdit>(console_->window.get(), "临时IP")->setText(QStringLiteral("127.0.0.3"));
+        Child<QLineEdit>(console_->window.get(), "临时端口")->setText(QStringLiteral("4489"));
+        Child<QLineEdit>(console_->window.get(), "临时账号")->setText(QStringLiteral("ops"));
+        Child<QCheckBox>(console_->window.get(), "选择框_admin")->click();
+        Click("临时登陆");
+        QTRY_VERIFY_WITH_TIMEOUT(ClientRan(), 10000);
+        const QStringList args = Split(Record("args"));
+        for (const char* expected : {"/v:127.0.0.3:4489", "/u:ops", "/admin", "/w:1024"}) {
+            QVERIFY2(args.contains(QString::fromUtf8(expected)), expected);
+        }
+        QVERIFY(!args.contains("/u:administrator"));
     }
 
     // FreeRDP has no window of its own to say that it could not connect: its exit code is told.

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "FakeRegistry.h"
 #include "launch/LocalDevices.h"
 
 namespace vardex {
@@ -11,25 +12,7 @@ namespace {
 
 const std::string kKey = "Software\\Microsoft\\Terminal Server Client\\LocalDevices";
 
-class FakeRegistry : public Registry {
-public:
-    ValueLookup FindValue(std::string_view key, std::string_view name) override {
-        ++lookups;
-        if (failLookups) {
-            return {RegistryStatus::Failed, false};
-        }
-        return {RegistryStatus::Ok, values.count({std::string(key), std::string(name)}) > 0};
-    }
-    RegistryStatus SetDwordValue(std::string_view key, std::string_view name,
-                                 uint32_t data) override {
-        values[{std::string(key), std::string(name)}] = data;
-        return RegistryStatus::Ok;
-    }
-
-    std::map<std::pair<std::string, std::string>, uint32_t> values;
-    bool failLookups = false;
-    int lookups = 0;
-};
+using vardex::testing::FakeRegistry;
 
 TEST(EnsureLocalDevicesValue, WritesOnlyAMissingValue) {
     struct Case {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real program in real processes on a virtual display: the first start in an empty folder,
-# and the startup password gate. Run as: start_and_gate.sh <vardex> <store_tool>
+# and the startup password gate. Run as: start_and_gate.sh <vardex> <store_tool> [close_window]
 set -euo pipefail
 vardex=$1
 store_tool=$2
+close_window=${3:-}
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -47,6 +48,30 @@ keys_to "$gate" key Escape
 wait "$pid" || fail "cancel gave exit code $?"
 [ "$(cd "$work/locked" && ls -la --time-style=full-iso | md5sum)" = "$before" ] ||
   fail "cancel wrote a file"
+
+echo "a set password: closing the authentication window by its close box ends the program"
+if [ -n "$close_window" ]; then
+  before=$(cd "$work/locked" && ls -la --time-style=full-iso | md5sum)
+  "$program" & pid=$!
+  gate=$(wait_window '^身份验证 \(Authentication\)$' 20)
+  [ -n "$gate" ] || fail "no authentication window"
+  "$close_window" "$gate"
+  # A main window would keep the program running; once set up, it saves on its way out.
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    [ -z "$(xdotool search --onlyvisible --name '^Vardex$' 2>/dev/null)" ] ||
+      fail "closing the authentication window opened the main window"
+    fail "the program runs on after its authentication window was closed"
+  fi
+  wait "$pid" || fail "closing gave exit code $?"
+  [ "$(cd "$work/locked" && ls -la --time-style=full-iso | md5sum)" = "$before" ] ||
+    fail "closing wrote a file"
+else
+  echo "skipped: close_window was not built (no Xlib)"
+fi
 
 echo "a set password: the right one opens the main window"
 "$program" & pid=$!

@@ -30,15 +30,58 @@ private slots:
         QCOMPARE(gate.windowTitle(), QStringLiteral("身份验证 (Authentication)"));
         QCOMPARE(Child<QLabel>(&gate, "标签1")->text(),
                  QStringLiteral("请输入密码(Input Password):"));
-        QCOMPARE(Child<QLabel>(&gate, "标签1")->geometry(), QRect(57, 7, 175, 16));
         QVERIFY(!Child<QLabel>(&gate, "图片框1")->pixmap().isNull());
-        QCOMPARE(Child<QLabel>(&gate, "图片框1")->geometry(), QRect(12, 20, 38, 38));
         QCOMPARE(Child<QLineEdit>(&gate, "编辑框1")->echoMode(), QLineEdit::Password);
-        QCOMPARE(Child<QLineEdit>(&gate, "编辑框1")->geometry(), QRect(64, 26, 152, 24));
         QCOMPARE(Child<QPushButton>(&gate, "按钮1")->text(), QStringLiteral("确定(OK)"));
-        QCOMPARE(Child<QPushButton>(&gate, "按钮1")->geometry(), QRect(64, 59, 72, 24));
         QCOMPARE(Child<QPushButton>(&gate, "按钮2")->text(), QStringLiteral("取消(NO)"));
-        QCOMPARE(Child<QPushButton>(&gate, "按钮2")->geometry(), QRect(144, 59, 72, 24));
+    }
+
+    // Each window holds exactly these named controls, of these kinds, at these places.
+    void everyControlOfBothWindowsHasItsPlace() {
+        std::string password = "pw";
+        AuthenticationWindow gate(password, messages_, [] {});
+        StartupPasswordWindow setter(password, messages_);
+        const struct {
+            QWidget* window;
+            const char* name;
+            const char* kind;
+            QRect place;
+        } controls[] = {
+            {&gate, "图片框1", "QLabel", {12, 20, 38, 38}},
+            {&gate, "标签1", "QLabel", {57, 7, 175, 16}},
+            {&gate, "编辑框1", "QLineEdit", {64, 26, 152, 24}},
+            {&gate, "按钮1", "QPushButton", {64, 59, 72, 24}},
+            {&gate, "按钮2", "QPushButton", {144, 59, 72, 24}},
+            {&setter, "图片框1", "QLabel", {16, 15, 40, 32}},
+            {&setter, "标签1", "QLabel", {64, 9, 56, 16}},
+            {&setter, "编辑框1", "QLineEdit", {120, 8, 152, 24}},
+            {&setter, "标签2", "QLabel", {64, 36, 56, 16}},
+            {&setter, "编辑框2", "QLineEdit", {120, 33, 152, 24}},
+            {&setter, "按钮1", "QPushButton", {120, 65, 70, 26}},
+            {&setter, "按钮2", "QPushButton", {205, 65, 70, 26}},
+        };
+        QMap<QWidget*, QStringList> listed;
+        for (const auto& c : controls) {
+            const QString where =
+                c.window->objectName() + QStringLiteral(" ") + QString::fromUtf8(c.name);
+            auto* control = Child<QWidget>(c.window, c.name);
+            QVERIFY2(control->inherits(c.kind), qPrintable(where));
+            QVERIFY2(control->parentWidget() == c.window, qPrintable(where));
+            QVERIFY2(control->geometry() == c.place, qPrintable(where));
+            listed[c.window] << QString::fromUtf8(c.name);
+        }
+        for (QWidget* window : {static_cast<QWidget*>(&gate), static_cast<QWidget*>(&setter)}) {
+            QStringList named;
+            for (QWidget* child : window->findChildren<QWidget*>()) {
+                if (!child->objectName().isEmpty() &&
+                    !child->objectName().startsWith(QStringLiteral("qt_"))) {
+                    named << child->objectName();
+                }
+            }
+            named.sort();
+            listed[window].sort();
+            QCOMPARE(named, listed[window]);
+        }
     }
 
     void theGateAcceptsOnlyTheExactNonEmptyPassword_data() {
@@ -73,6 +116,7 @@ private slots:
             QCOMPARE(messages_.shown.size(), size_t(1));
             QCOMPARE(messages_.shown[0].text, QStringLiteral("密码错误"));
             QCOMPARE(messages_.shown[0].title, QStringLiteral("错误"));
+            QVERIFY(messages_.shown[0].buttons == MessageButtons::Ok);
             QVERIFY(messages_.shown[0].icon == MessageIcon::Stop);
             QVERIFY(box->text().isEmpty());
             QVERIFY(gate.isVisible());  // try again, as often as needed
@@ -120,8 +164,6 @@ private slots:
             QCOMPARE(Child<QLabel>(&setter, "标签1")->text(), QStringLiteral("新的密码:"));
             QCOMPARE(Child<QLabel>(&setter, "标签2")->text(), QStringLiteral("重复密码:"));
             QCOMPARE(Child<QLineEdit>(&setter, "编辑框1")->echoMode(), QLineEdit::Normal);
-            QCOMPARE(Child<QPushButton>(&setter, "按钮1")->geometry(), QRect(120, 65, 70, 26));
-            QCOMPARE(Child<QPushButton>(&setter, "按钮2")->geometry(), QRect(205, 65, 70, 26));
             setter.show();
             Child<QLineEdit>(&setter, "编辑框1")->setText(QStringLiteral("new1"));
             Child<QLineEdit>(&setter, "编辑框2")->setText(QStringLiteral("new2"));

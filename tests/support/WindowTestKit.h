@@ -48,12 +48,17 @@ inline void TypeText(QWidget* widget, const QString& text) {
     }
 }
 
-// Runs act on the next modal window once it is open (the caller then opens it with exec()).
+// Runs act on the next modal window once it is open (the caller then opens it with exec()). A
+// check that fails inside act leaves it early; the window is closed then, so that the test ends
+// with its failure instead of waiting for the watchdog.
 inline void OnNextModal(std::function<void(QWidget*)> act) {
     auto poll = std::make_shared<std::function<void()>>();
     *poll = [act, poll] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             act(modal);
+            if (QTest::currentTestFailed() && modal == QApplication::activeModalWidget()) {
+                modal->close();
+            }
             *poll = nullptr;  // break the cycle
             return;
         }

@@ -217,7 +217,7 @@ WriteResult WriteIniFileValue(const std::string& path, std::string_view section,
     std::optional<std::string> old = ReadWholeFile(path);
     if (!old) {
         if (!IsMissingFile(path)) {
-            return {false, "the file exists but cannot be read"};
+            return {false, "文件存在，但无法读取"};
         }
         old.emplace();
     }

@@ -12,7 +12,7 @@ enum class FileAccess { OwnerOnly, Everyone };
 
 struct WriteResult {
     bool ok = true;
-    std::string reason;  // what the system said when ok is false
+    std::string reason;  // UTF-8, for the user: why, when ok is false
 };
 
 // nullopt when the file is missing or cannot be read.

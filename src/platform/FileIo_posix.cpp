@@ -118,7 +118,7 @@ WriteResult WriteWholeFileAtomic(const std::string& path, std::string_view bytes
     if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
         ((target.st_mode & 0222) == 0 ||
          ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)) {
-        return {false, "the file is read-only"};
+        return {false, "文件是只读的"};
     }
     RemoveAbandonedTemporaryFiles(path);
     std::string temp = path + std::string(kTempMarker) + std::string(kTempSuffixSize, 'X');

@@ -90,14 +90,14 @@ bool IsMissingFile(const std::string& path) {
 WriteResult WriteWholeFileAtomic(const std::string& path, std::string_view bytes, FileAccess) {
     const std::optional<std::wstring> wide = Wide(path);
     if (!wide) {
-        return {false, "the path is no UTF-8 text"};
+        return {false, "路径不是 UTF-8 文本"};
     }
     const std::wstring& target = *wide;
     // Not every system refuses to rename over a read-only file; its owner meant it to stay.
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
         !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return {false, "the file is read-only"};
+        return {false, "文件是只读的"};
     }
     RemoveAbandonedTemporaryFiles(target);
     std::wstring temp;

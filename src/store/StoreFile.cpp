@@ -39,7 +39,7 @@ SaveOutcome StoreFile::Save(std::string_view plaintext) {
     if (unreadable_) {
         // Its servers never reached memory; a save would replace them with nothing.
         return {SaveOutcome::Problem::Write, path_,
-                "the file could not be read at start, so it is left as it is"};
+                "启动时无法读取这个文件，为免丢失其中的服务器，不覆盖它"};
     }
     if (backupPending_) {
         const std::string backupPath = path_ + ".bak";

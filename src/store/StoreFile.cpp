@@ -11,17 +11,17 @@
 namespace vardex {
 namespace {
 
-// Every store this program writes has its password line; bytes without one were not written
-// under the store's key, or were damaged.
-bool IsReadableStore(std::string_view fileBytes) {
-    return ContainsText(StoreText(Rc4Crypt(fileBytes, kStoreKey)), kPasswordOpen);
+// Every store this program writes has its password line; deciphered bytes without one were not
+// written under the store's key, or were damaged.
+bool IsReadableStore(std::string_view storeBytes) {
+    return ContainsText(StoreText(storeBytes), kPasswordOpen);
 }
 
 // A backup that kept a store this program could not read is the user's only copy of it; a later
 // run must not replace it with one that the program can read anyway.
 bool KeepsAnUnreadableStore(const std::string& backupPath) {
     const std::optional<std::string> backup = ReadWholeFile(backupPath);
-    return backup && !backup->empty() && !IsReadableStore(*backup);
+    return backup && !backup->empty() && !IsReadableStore(Rc4Crypt(*backup, kStoreKey));
 }
 
 }  // namespace
@@ -43,11 +43,10 @@ SaveOutcome StoreFile::Save(std::string_view plaintext) {
     }
     if (backupPending_) {
         const std::string backupPath = path_ + ".bak";
-        // The cipher is its own inverse: this is the file exactly as it was read.
-        const std::string found = Rc4Crypt(storeBytes_, kStoreKey);
-        if (!IsReadableStore(found) || !KeepsAnUnreadableStore(backupPath)) {
-            const WriteResult backup =
-                WriteWholeFileAtomic(backupPath, found, FileAccess::OwnerOnly);
+        if (!IsReadableStore(storeBytes_) || !KeepsAnUnreadableStore(backupPath)) {
+            // The cipher is its own inverse: this is the file exactly as it was read.
+            const WriteResult backup = WriteWholeFileAtomic(
+                backupPath, Rc4Crypt(storeBytes_, kStoreKey), FileAccess::OwnerOnly);
             if (!backup.ok) {
                 return {SaveOutcome::Problem::Backup, backupPath, backup.reason};
             }

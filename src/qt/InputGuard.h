@@ -1,11 +1,11 @@
 // Refuses, with a message, what is typed or pasted into a text box that the program could not
-// keep: characters GBK cannot hold, and whatever an extra rule forbids.
+// keep; the box goes back to its last accepted text.
 #pragma once
 
 #include <QObject>
 #include <QString>
-#include <functional>
-#include <string_view>
+
+#include "console/TextRules.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -14,28 +14,20 @@ namespace vardex {
 
 class MessageBoxes;
 
-// Returns why text is refused, or an empty text when it is accepted.
-using InputRule = std::function<QString(const QString& text)>;
-
-// The message for a character that GBK cannot hold; empty when every character is fine.
-QString NonGbkRefusal(const QString& text);
-
-// "<field>中不能包含“|”" for what UnstorableTextIn found (a line end or zero byte named as
-// such), or "<field>不能以“€”结尾" for a last character the store cannot end a field with.
-QString UnstorableRefusal(const QString& field, std::string_view found);
-
-// Watches one box; the box goes back to its last accepted text when an edit is refused. A line
-// box takes texts of any length.
+// Watches one box. A line box takes texts of any length.
 class InputGuard : public QObject {
+    Q_OBJECT
 public:
-    InputGuard(QLineEdit* edit, MessageBoxes& messages, InputRule extraRule = {});
-    InputGuard(QPlainTextEdit* edit, MessageBoxes& messages, InputRule extraRule = {});
+    InputGuard(QLineEdit* edit, MessageBoxes& messages, TypedTextRule rule = TypedTextRule::Gbk);
+    InputGuard(QPlainTextEdit* edit, MessageBoxes& messages);
+
+    void SetRule(TypedTextRule rule) { rule_ = rule; }
 
 private:
-    QString Refusal(const QString& text) const;
+    std::optional<Message> Refusal(const QString& text) const;
 
     MessageBoxes& messages_;
-    InputRule extraRule_;
+    TypedTextRule rule_;
     QString accepted_;
     bool restoring_ = false;
 };

@@ -4,20 +4,15 @@
 
 namespace vardex {
 
-QString MessageBoxes::DefaultTitle() {
-    return QStringLiteral("信息：");
-}
-
-MessageAnswer QtMessageBoxes::Show(const QString& text, const QString& title,
-                                   MessageButtons buttons, MessageIcon icon) {
+MessageAnswer QtMessageBoxes::Show(const Message& message) {
     QMessageBox box;
-    box.setWindowTitle(title);
-    box.setText(text);
+    box.setWindowTitle(QString::fromStdString(message.title));
+    box.setText(QString::fromStdString(message.text));
     box.setWindowModality(Qt::ApplicationModal);
-    box.setIcon(icon == MessageIcon::Stop          ? QMessageBox::Critical
-                : icon == MessageIcon::Information ? QMessageBox::Information
-                                                   : QMessageBox::NoIcon);
-    switch (buttons) {
+    box.setIcon(message.icon == MessageIcon::Stop          ? QMessageBox::Critical
+                : message.icon == MessageIcon::Information ? QMessageBox::Information
+                                                           : QMessageBox::NoIcon);
+    switch (message.buttons) {
         case MessageButtons::Ok:
             box.setStandardButtons(QMessageBox::Ok);
             break;
@@ -37,9 +32,9 @@ MessageAnswer QtMessageBoxes::Show(const QString& text, const QString& title,
             return MessageAnswer::No;
         default:
             // Esc or the close box on a box with Cancel or No means that answer.
-            return buttons == MessageButtons::YesNo ? MessageAnswer::No
-                   : buttons == MessageButtons::Ok  ? MessageAnswer::Ok
-                                                    : MessageAnswer::Cancel;
+            return message.buttons == MessageButtons::YesNo ? MessageAnswer::No
+                   : message.buttons == MessageButtons::Ok  ? MessageAnswer::Ok
+                                                            : MessageAnswer::Cancel;
     }
 }
 

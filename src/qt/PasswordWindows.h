@@ -3,21 +3,19 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
-#include <string>
-
-class QLineEdit;
 
 namespace vardex {
 
+class Console;
+class MainWindow;
 class MessageBoxes;
 
-// Asks for the startup password. Accepted only for the right, non-empty password; the cancel
-// button ends the program at once through endProgram; the close box just closes it.
+// Asks for the startup password; accepted only when the console takes it. The cancel button and
+// Esc end the program at once through endProgram; the close box just closes the window.
 class AuthenticationWindow : public QDialog {
     Q_OBJECT
 public:
-    AuthenticationWindow(const std::string& startupPassword, MessageBoxes& messages,
+    AuthenticationWindow(Console& console, MessageBoxes& messages,
                          std::function<void()> endProgram, QWidget* parent = nullptr);
 
 protected:
@@ -26,26 +24,18 @@ protected:
 private:
     void Check();
 
-    const std::string& startupPassword_;
+    Console& console_;
     MessageBoxes& messages_;
     std::function<void()> endProgram_;
-    QLineEdit* input_;
 };
 
-// Sets startupPassword on OK; the store gets it with its next save.
+// Hands both boxes to the console, which sets the password and closes the window, or says why
+// not.
 class StartupPasswordWindow : public QDialog {
     Q_OBJECT
 public:
-    StartupPasswordWindow(std::string& startupPassword, MessageBoxes& messages,
+    StartupPasswordWindow(Console& console, MainWindow& window, MessageBoxes& messages,
                           QWidget* parent = nullptr);
-
-private:
-    void Confirm();
-
-    std::string& startupPassword_;
-    MessageBoxes& messages_;
-    QLineEdit* first_;
-    QLineEdit* second_;
 };
 
 }  // namespace vardex

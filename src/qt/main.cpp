@@ -1,20 +1,21 @@
-// The entry: read the store, pass the password gate, run the main window.
+// The entry on Linux: decide where the data lives, read the store, pass the password gate, run
+// the main window.
 #include <QApplication>
 #include <QSocketNotifier>
 #include <cstdlib>
 
+#include "MainWindow.h"
+#include "MessageBoxes.h"
 #include "PasswordWindows.h"
-#include "SingleInstanceGuard.h"
-#include "console/MainWindow.h"
-#include "console/MessageBoxes.h"
+#include "console/Console.h"
+#include "console/DataFolder.h"
 #include "platform/ClientStarter.h"
 #include "platform/DataProtection.h"
 #include "platform/InstanceMarker.h"
-#include "platform/Pinger.h"
+#include "platform/Prober.h"
 #include "platform/Registry.h"
 #include "platform/RunDirectory.h"
 #include "platform/TerminationRequest.h"
-#include "store/ProgramState.h"
 
 int main(int, char** argv) {
     // The program reads no command line, so Qt does not get it either: its own options would
@@ -22,40 +23,39 @@ int main(int, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
-    vardex::ProgramState state(vardex::RunDirectory());
-    state.LoadStoreAtStart();
     vardex::QtMessageBoxes messages;
 
-    bool authenticated = state.startupPassword.empty();
-    if (!authenticated) {
-        // Cancel ends the program at once: nothing has been changed, so nothing is saved.
-        vardex::AuthenticationWindow gate(state.startupPassword, messages, [] { std::exit(0); });
-        authenticated = gate.exec() == QDialog::Accepted;
-    }
-    if (!authenticated) {
-        return 0;
-    }
-
-    const auto pinger = vardex::MakeSystemPinger();
+    const std::string programFolder = vardex::RunDirectory();
+    const auto prober = vardex::MakeSystemProber();
     const auto protection = vardex::MakeSystemDataProtection();
     const auto registry = vardex::MakeSystemRegistry();
-    const auto clientStarter = vardex::MakeSystemClientStarter(*protection);
+    const auto clientStarter = vardex::MakeSystemClientStarter();
+    vardex::SystemInstanceMarker marker;
+    vardex::DrainRelay relay;  // outlives the console, whose wake it is
+
     vardex::ConsoleServices services;
-    services.messages = &messages;
-    services.pinger = pinger.get();
+    services.prober = prober.get();
+    services.clientStarter = clientStarter.get();
     services.protection = protection.get();
     services.registry = registry.get();
-    services.clientStarter = clientStarter.get();
-    vardex::SystemInstanceMarker marker;
-    services.guardSingleInstance = [&state, &marker, &messages] {
-        return vardex::GuardSingleInstance(state.runDirectory, marker, messages);
-    };
-    services.openStartupPasswordWindow = [&state, &messages] {
-        vardex::StartupPasswordWindow window(state.startupPassword, messages);
-        window.exec();
-    };
-    vardex::MainWindow window(state, services);
+    services.instanceMarker = &marker;
+    services.wake = relay.WakeFunction();
+    vardex::Console console(programFolder,
+                            vardex::ChooseDataFolder(programFolder, vardex::UserDataFolder()),
+                            services);
+
+    if (console.PasswordRequired()) {
+        // Cancel ends the program at once: nothing has been changed, so nothing is saved.
+        vardex::AuthenticationWindow gate(console, messages, [] { std::exit(0); });
+        if (gate.exec() != QDialog::Accepted) {
+            return 0;
+        }
+    }
+
+    vardex::MainWindow window(console, messages);
+    relay.Serve(&window);
     if (!window.SetUp()) {
+        relay.Serve(nullptr);
         return 0;
     }
     window.show();
@@ -68,5 +68,6 @@ int main(int, char** argv) {
                          [] { QApplication::closeAllWindows(); });
     }
     app.exec();
+    relay.Serve(nullptr);
     return 0;
 }

@@ -4,9 +4,9 @@
 #include <functional>
 #include <memory>
 
-#include "ConsoleFixture.h"
-#include "console/ServerEditor.h"
-#include "startup/PasswordWindows.h"
+#include "WindowKit.h"
+#include "qt/PasswordWindows.h"
+#include "qt/ServerEditor.h"
 
 using namespace vardex;
 
@@ -15,14 +15,12 @@ class WindowSizesTest : public QObject {
 
 private slots:
     void everyWindowHoldsItsControls() {
-        vardex::testing::ConsoleFixture console;
-        MainWindow& main = console.Start();
-        ServerTable table;
-        ServerEditor editor(
-            table, 0, {QStringLiteral("所有分组")}, console.messages, [] {}, [] {});
-        std::string password;
-        AuthenticationWindow gate(password, console.messages, [] {});
-        StartupPasswordWindow setter(password, console.messages);
+        vardex::testing::WindowKit kit;
+        MainWindow& main = kit.Open();
+        ServerEditor editor(*kit.console->AddServer().openEditor, *kit.console, main,
+                            kit.messages);
+        AuthenticationWindow gate(*kit.console, kit.messages, [] {});
+        StartupPasswordWindow setter(*kit.console, main, kit.messages);
         const struct {
             const char* name;
             QWidget* window;

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "console/MessageBoxes.h"
 #include "platform/CodePage.h"
 #include "platform/InstanceMarker.h"
 #include "platform/Md5.h"
@@ -35,12 +34,9 @@ std::string InstanceName(std::string_view runDirectory) {
     return name;
 }
 
-bool GuardSingleInstance(std::string_view runDirectory, InstanceMarker& marker,
-                         MessageBoxes& messages) {
+bool GuardSingleInstance(std::string_view runDirectory, InstanceMarker& marker) {
     const std::string name = InstanceName(runDirectory);
     if (marker.IsRunning(name)) {
-        messages.Show(QStringLiteral("不要重复运行"), QStringLiteral("友情提醒:"),
-                      MessageButtons::Ok, MessageIcon::None);
         return false;
     }
     marker.MarkRunning(name);  // a refusal leaves this copy unguarded, as it must

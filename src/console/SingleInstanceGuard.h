@@ -8,7 +8,6 @@
 namespace vardex {
 
 class InstanceMarker;
-class MessageBoxes;
 
 // Used when the run directory gives no name (a program in the root of a drive).
 inline constexpr std::string_view kInstanceSeed =
@@ -27,9 +26,7 @@ std::string RunDirectoryForInstanceName(std::string_view runDirectory);
 std::string InstanceName(std::string_view runDirectory);
 
 // True when this copy may run: no other copy of the same name is running, and this one is
-// marked now. Otherwise tells the user "不要重复运行" and returns false; the caller then ends
-// at once without saving anything.
-bool GuardSingleInstance(std::string_view runDirectory, InstanceMarker& marker,
-                         MessageBoxes& messages);
+// marked now. False when another copy runs: this one must end at once without saving anything.
+bool GuardSingleInstance(std::string_view runDirectory, InstanceMarker& marker);
 
 }  // namespace vardex

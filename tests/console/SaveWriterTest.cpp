@@ -70,9 +70,11 @@ TEST(SaveWriter, WritesTheNewestOfEachKindAndDropsTheOlderOnesWaiting) {
         std::lock_guard<std::mutex> lock(mutex);
         return std::set<std::string>(names.begin(), names.end());
     };
-    while (written().count("groups 2") == 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (written().count("groups 2") == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    EXPECT_EQ(written(), std::set<std::string>{"groups 2"});
     storeGate.Open();
     writer.Flush();
     EXPECT_EQ(written(), (std::set<std::string>{"store 10", "groups 2"}));

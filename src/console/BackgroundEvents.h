@@ -30,7 +30,8 @@ struct LaunchDone {
     bool fromConnect = false;  // the connect button waits for it
 };
 
-using BackgroundEvent = std::variant<ProbeResult, ProbesDone, SaveFailure, LaunchDone, ClientFailure>;
+using BackgroundEvent =
+    std::variant<ProbeResult, ProbesDone, SaveFailure, LaunchDone, ClientFailure>;
 
 class BackgroundEvents {
 public:

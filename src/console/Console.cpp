@@ -190,16 +190,15 @@ Effects Console::SaveStore() {
     effects.storeSaved = true;
     // The text is made here, from the table as it is now; the writer enciphers and writes it.
     std::string plaintext = BuildStorePlaintext(state_.table, settings_, state_.startupPassword);
-    writer_.Submit(SaveKind::Store,
-                   [this, plaintext = std::move(plaintext)]() -> std::optional<SaveFailure> {
-                       const SaveOutcome outcome = state_.store.Save(plaintext);
-                       if (outcome.ok()) {
-                           return std::nullopt;
-                       }
-                       return SaveFailure{SaveKind::Store,
-                                          outcome.problem == SaveOutcome::Problem::Backup,
-                                          outcome.path, outcome.reason};
-                   });
+    writer_.Submit(
+        SaveKind::Store, [this, plaintext = std::move(plaintext)]() -> std::optional<SaveFailure> {
+            const SaveOutcome outcome = state_.store.Save(plaintext);
+            if (outcome.ok()) {
+                return std::nullopt;
+            }
+            return SaveFailure{SaveKind::Store, outcome.problem == SaveOutcome::Problem::Backup,
+                               outcome.path, outcome.reason};
+        });
     return effects;
 }
 
@@ -348,7 +347,7 @@ Effects Console::ConfirmEditor(const EditorFields& fields) {
         std::string_view shown;
         std::string gbk;
     };
-    Field all[] = {{"IP/域名", fields.address, {}}, {"端口", fields.port, {}},
+    Field all[] = {{"IP/域名", fields.address, {}},  {"端口", fields.port, {}},
                    {"登陆账号", fields.account, {}}, {"登陆密码", fields.password, {}},
                    {"备注", fields.remark, {}},      {"分组", fields.group, {}}};
     for (Field& f : all) {
@@ -579,8 +578,7 @@ Effects Console::Connect() {
     if (!record) {
         return NoSelection();
     }
-    return Launch(FieldsForServer(*record, redirectDisks_),
-                  record->remark.empty() ? record->address : record->remark, true);
+    return Launch(FieldsForServer(*record, redirectDisks_), ConnectionFileName(*record), true);
 }
 
 Effects Console::TemporaryLogin(const TemporaryLoginFields& fields) {
@@ -601,10 +599,10 @@ Effects Console::TemporaryLogin(const TemporaryLoginFields& fields) {
     connection.account = *account;
     connection.password = *password;  // always present, also when empty
     connection.redirectDisks = redirectDisks_;
-    return Launch(connection, connection.address, false);
+    return Launch(connection, ConnectionFileName(connection.address), false);
 }
 
-Effects Console::Launch(const ConnectionFields& fields, std::string_view fileName,
+Effects Console::Launch(const ConnectionFields& fields, const std::optional<std::string>& name,
                         bool fromConnect) {
     if (!services_.clientStarter || !services_.protection || !services_.registry) {
         return Effects();
@@ -614,7 +612,6 @@ Effects Console::Launch(const ConnectionFields& fields, std::string_view fileNam
     if (!folder) {
         return refuse("没有可用的私有临时文件夹，无法写入连接文件。");
     }
-    const std::optional<std::string> name = ConnectionFileName(fileName);
     if (!name) {
         return refuse("服务器的备注和地址都不能用作连接文件名。");
     }
@@ -622,8 +619,7 @@ Effects Console::Launch(const ConnectionFields& fields, std::string_view fileNam
     if (!text.ok()) {
         // A line break would add lines of its own to the connection file.
         static const char* const kNames[] = {"地址", "端口", "账号", "密码"};
-        return refuse(std::string(kNames[static_cast<int>(*text.refused)]) +
-                      "中不能包含换行符。");
+        return refuse(std::string(kNames[static_cast<int>(*text.refused)]) + "中不能包含换行符。");
     }
     const std::string path = ConnectionFilePath(*folder, *name);
     // A client started anyway would read a part of the file, or an older one of the same name.

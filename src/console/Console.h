@@ -136,7 +136,10 @@ private:
     Effects NoSelection() const;
     Effects ReportSaveFailure(const SaveFailure& failure);
     Effects RunGroupCommand(const struct GroupCommandResult& result);
-    Effects Launch(const ConnectionFields& fields, std::string_view fileName, bool fromConnect);
+    // name: the connection file's, made from a remark or an address; nullopt when neither gives
+    // one.
+    Effects Launch(const ConnectionFields& fields, const std::optional<std::string>& name,
+                   bool fromConnect);
     void ProbeNew(const std::vector<int>& recordIndices);
     Effects Move(MoveDirection direction);
     Effects DeleteSelectedServer();

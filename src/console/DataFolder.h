@@ -10,7 +10,7 @@
 namespace vardex {
 
 struct FolderAccess {
-    std::function<bool(const std::string& path)> isMissing;        // nothing at all at path
+    std::function<bool(const std::string& path)> isMissing;  // nothing at all at path
     std::function<bool(const std::string& path)> isWritableFolder;
     std::function<bool(const std::string& path)> makeFolders;
 };

@@ -29,8 +29,8 @@ struct Message {
 // The server editor as it opens.
 struct EditorForm {
     bool modify = false;
-    std::string title;          // the window's caption
-    std::string confirmCaption; // the confirm button's
+    std::string title;           // the window's caption
+    std::string confirmCaption;  // the confirm button's
     std::string address;
     std::string port;
     std::string account;
@@ -62,26 +62,26 @@ struct Effects {
     // Shown in order after everything else below has reached the window.
     std::vector<Message> messages;
 
-    bool rowsReset = false;    // the rows were replaced: their number and contents
-    bool rowsChanged = false;  // rows show other texts or pictures: draw them anew
+    bool rowsReset = false;                     // the rows were replaced: their number and contents
+    bool rowsChanged = false;                   // rows show other texts or pictures: draw them anew
     std::optional<std::vector<int>> selection;  // select exactly these rows
     std::optional<int> scrollTo;                // bring this row into view
     std::optional<bool> connectEnabled;
     std::optional<bool> deleteEnabled;
     std::optional<std::string> temporaryAddress;
     std::optional<std::string> temporaryPort;
-    bool groupsChanged = false;             // the group box shows the catalogue anew
-    std::optional<std::string> groupName;   // the text of the group name box
-    std::optional<SettingsView> settings;   // put into the controls
-    std::optional<int> monitorPeriodMs;     // the monitor's timer; 0 stops it
+    bool groupsChanged = false;            // the group box shows the catalogue anew
+    std::optional<std::string> groupName;  // the text of the group name box
+    std::optional<SettingsView> settings;  // put into the controls
+    std::optional<int> monitorPeriodMs;    // the monitor's timer; 0 stops it
 
-    std::optional<EditorForm> openEditor;   // modal; its close is told by EditorClosed
+    std::optional<EditorForm> openEditor;  // modal; its close is told by EditorClosed
     bool closeEditor = false;
     bool openStartupPasswordWindow = false;  // modal
     bool closeStartupPasswordWindow = false;
-    bool clearPasswordInput = false;         // the authentication window's box
-    bool passwordAccepted = false;           // the authentication window closes: go on
-    bool endProgram = false;                 // end at once, saving nothing more
+    bool clearPasswordInput = false;  // the authentication window's box
+    bool passwordAccepted = false;    // the authentication window closes: go on
+    bool endProgram = false;          // end at once, saving nothing more
 
     // What the command set going, for tests and logs: the saves handed to the writer and the
     // client started.

@@ -47,7 +47,8 @@ void OnlineMonitor::ProbeRecords(const ServerTable& table, const std::vector<int
     for (const int index : recordIndices) {
         bool wanted = true;
         table.Visit(index, [&](const ServerRecord& r) {
-            wanted = !unpingedOnly || (r.status == kStatusNotPinged && probing_.count(r.serial) == 0);
+            wanted =
+                !unpingedOnly || (r.status == kStatusNotPinged && probing_.count(r.serial) == 0);
         });
         if (wanted) {
             targets.push_back({index, 0, false});

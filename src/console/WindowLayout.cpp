@@ -92,17 +92,17 @@ const WindowSpec& ServerEditorLayout() {
 
 const WindowSpec& AuthenticationWindowLayout() {
     using K = ControlKind;
-    static const WindowSpec spec{"身份验证 (Authentication)",
-                                 250,
-                                 123,
-                                 {
-                                     {K::Picture, "图片框1", "", "", 12, 20, 38, 38},
-                                     {K::Label, "标签1", "请输入密码(Input Password):", "", 57,
-                                      7, 175, 16},
-                                     {K::PasswordEdit, "编辑框1", "", "", 64, 26, 152, 24},
-                                     {K::Button, "按钮1", "确定(OK)", "", 64, 59, 72, 24},
-                                     {K::Button, "按钮2", "取消(NO)", "", 144, 59, 72, 24},
-                                 }};
+    static const WindowSpec spec{
+        "身份验证 (Authentication)",
+        250,
+        123,
+        {
+            {K::Picture, "图片框1", "", "", 12, 20, 38, 38},
+            {K::Label, "标签1", "请输入密码(Input Password):", "", 57, 7, 175, 16},
+            {K::PasswordEdit, "编辑框1", "", "", 64, 26, 152, 24},
+            {K::Button, "按钮1", "确定(OK)", "", 64, 59, 72, 24},
+            {K::Button, "按钮2", "取消(NO)", "", 144, 59, 72, 24},
+        }};
     return spec;
 }
 
@@ -125,7 +125,7 @@ const WindowSpec& StartupPasswordWindowLayout() {
 
 const std::vector<ColumnSpec>& ServerListColumns() {
     static const std::vector<ColumnSpec> columns = {
-        {"主机IP地址", 180, ColumnAlignment::Left},   {"端口", 50, ColumnAlignment::Left},
+        {"主机IP地址", 180, ColumnAlignment::Left}, {"端口", 50, ColumnAlignment::Left},
         {"登陆账号", 150, ColumnAlignment::Centre}, {"网络状态", 80, ColumnAlignment::Centre},
         {"备注", 210, ColumnAlignment::Left},
     };

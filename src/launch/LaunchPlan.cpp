@@ -122,8 +122,7 @@ void AddSize(const LaunchOptions& options, std::vector<std::string>& args) {
 ClientProgram PlanMstscLaunch(std::string_view connectionFilePath, const LaunchOptions& options) {
     ClientProgram program;
     program.program = "mstsc.exe";
-    program.commandLine =
-        BuildClientCommandLine(connectionFilePath, BuildClientOptions(options));
+    program.commandLine = BuildClientCommandLine(connectionFilePath, BuildClientOptions(options));
     return program;
 }
 

@@ -136,8 +136,8 @@ std::u16string WithKeptBytes(std::string_view gbk) {
         flushRun(pos);
         for (size_t i = 0; i < length; ++i) {
             out.push_back(kKeptByteHigh);
-            out.push_back(static_cast<char16_t>(kKeptByteLowBase +
-                                                static_cast<unsigned char>(gbk[pos + i])));
+            out.push_back(
+                static_cast<char16_t>(kKeptByteLowBase + static_cast<unsigned char>(gbk[pos + i])));
         }
         pos += length;
         run = pos;
@@ -147,8 +147,8 @@ std::u16string WithKeptBytes(std::string_view gbk) {
 }
 
 bool IsKeptByteAt(std::u16string_view units, size_t i) {
-    return units[i] == kKeptByteHigh && i + 1 < units.size() &&
-           units[i + 1] >= kKeptByteLowBase && units[i + 1] <= kKeptByteLowBase + 0xFF;
+    return units[i] == kKeptByteHigh && i + 1 < units.size() && units[i + 1] >= kKeptByteLowBase &&
+           units[i + 1] <= kKeptByteLowBase + 0xFF;
 }
 
 std::optional<std::string> Utf16WithKeptBytesToGbk(std::u16string_view units) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Hex.h"
 #include "KeyFileProtection.h"
 #include "RunDirectory.h"
 
@@ -121,11 +122,9 @@ MakeOutcome MakeKey(int folder, const std::string& name, Key& key) {
     if (RAND_bytes(suffix, sizeof suffix) != 1) {
         return MakeOutcome::Failed;
     }
-    std::string temp = name + ".new-";
-    for (unsigned char c : suffix) {
-        temp += "0123456789abcdef"[c >> 4];
-        temp += "0123456789abcdef"[c & 15];
-    }
+    const std::string temp =
+        name + ".new-" +
+        HexDigits(std::string_view(reinterpret_cast<char*>(suffix), sizeof suffix), false);
     const int fd =
         ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {

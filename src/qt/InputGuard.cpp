@@ -35,7 +35,9 @@ InputGuard::InputGuard(QLineEdit* edit, MessageBoxes& messages, TypedTextRule ru
 }
 
 InputGuard::InputGuard(QPlainTextEdit* edit, MessageBoxes& messages)
-    : QObject(edit), messages_(messages), rule_(TypedTextRule::Gbk),
+    : QObject(edit),
+      messages_(messages),
+      rule_(TypedTextRule::Gbk),
       accepted_(edit->toPlainText()) {
     connect(edit, &QPlainTextEdit::textChanged, this, [this, edit] {
         if (restoring_) {

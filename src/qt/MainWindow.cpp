@@ -78,8 +78,7 @@ MainWindow::MainWindow(Console& console, MessageBoxes& messages, QWidget* parent
 
     groups_ = Control<QComboBox>(*this, "组合框1");
     auto* link = Control<QLabel>(*this, "超级链接框1");
-    const QUrl readme =
-        QUrl::fromLocalFile(QString::fromStdString(console_.ReadmePath()));
+    const QUrl readme = QUrl::fromLocalFile(QString::fromStdString(console_.ReadmePath()));
     link->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                       .arg(readme.toString(QUrl::FullyEncoded),
                            QString::fromUtf8(MainWindowLayout().Find("超级链接框1")->caption)));
@@ -93,8 +92,9 @@ MainWindow::MainWindow(Console& console, MessageBoxes& messages, QWidget* parent
     }
     // The custom size is stored as it is typed, so the store's rules for texts are its own.
     for (const char* name : {"编辑框3", "编辑框4"}) {
-        Control<QLineEdit>(*this, name)->findChild<InputGuard*>()->SetRule(
-            TypedTextRule::StoredSetting);
+        Control<QLineEdit>(*this, name)
+            ->findChild<InputGuard*>()
+            ->SetRule(TypedTextRule::StoredSetting);
     }
     ConnectHandlers();
 }
@@ -191,12 +191,12 @@ void MainWindow::Apply(Effects effects) {
         Control<QPushButton>(*this, "按钮_删除服务器")->setEnabled(*effects.deleteEnabled);
     }
     if (effects.temporaryAddress) {
-        Control<QLineEdit>(*this, "临时IP")->setText(
-            QString::fromStdString(*effects.temporaryAddress));
+        Control<QLineEdit>(*this, "临时IP")
+            ->setText(QString::fromStdString(*effects.temporaryAddress));
     }
     if (effects.temporaryPort) {
-        Control<QLineEdit>(*this, "临时端口")->setText(
-            QString::fromStdString(*effects.temporaryPort));
+        Control<QLineEdit>(*this, "临时端口")
+            ->setText(QString::fromStdString(*effects.temporaryPort));
     }
     if (effects.groupsChanged) {
         ShowGroups();

@@ -15,8 +15,8 @@ class MessageBoxes;
 class AuthenticationWindow : public QDialog {
     Q_OBJECT
 public:
-    AuthenticationWindow(Console& console, MessageBoxes& messages,
-                         std::function<void()> endProgram, QWidget* parent = nullptr);
+    AuthenticationWindow(Console& console, MessageBoxes& messages, std::function<void()> endProgram,
+                         QWidget* parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -8,8 +8,8 @@ namespace vardex {
 namespace {
 
 QVariant Alignment(int column) {
-    const bool centred = ServerListColumns()[static_cast<size_t>(column)].alignment ==
-                         ColumnAlignment::Centre;
+    const bool centred =
+        ServerListColumns()[static_cast<size_t>(column)].alignment == ColumnAlignment::Centre;
     return QVariant::fromValue((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
 }
 

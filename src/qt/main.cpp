@@ -40,9 +40,8 @@ int main(int, char** argv) {
     services.registry = registry.get();
     services.instanceMarker = &marker;
     services.wake = relay.WakeFunction();
-    vardex::Console console(programFolder,
-                            vardex::ChooseDataFolder(programFolder, vardex::UserDataFolder()),
-                            services);
+    vardex::Console console(
+        programFolder, vardex::ChooseDataFolder(programFolder, vardex::UserDataFolder()), services);
 
     if (console.PasswordRequired()) {
         // Cancel ends the program at once: nothing has been changed, so nothing is saved.

@@ -70,8 +70,8 @@ void ServerTable::SetStatusAt(int index, int32_t status) {
     }
 }
 
-bool ServerTable::SetStatusIfSame(int index, uint64_t serial, int32_t status,
-                                  int32_t milliseconds, bool byPort) {
+bool ServerTable::SetStatusIfSame(int index, uint64_t serial, int32_t status, int32_t milliseconds,
+                                  bool byPort) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!Valid(index) || records_[static_cast<size_t>(index - 1)].serial != serial) {
         return false;

@@ -27,7 +27,8 @@ void WriteFiveServers(ConsoleKit& kit) {
 // and G is shown: rows 1 3 4 6.
 void StartSixServersUnderG(ConsoleKit& kit) {
     kit.WriteServers({"10.0.0.1|3389|root|||G", "10.0.0.2|3389|root|||H", "10.0.0.3|3389|root||x|G",
-                      "10.0.0.4|3389|root|||G", "10.0.0.5|3389|root||x|H", "10.0.0.6|3389|root|||G"});
+                      "10.0.0.4|3389|root|||G", "10.0.0.5|3389|root||x|H",
+                      "10.0.0.6|3389|root|||G"});
     kit.Start();
     kit.console->AddGroup("G");
     kit.console->AddGroup("H");
@@ -51,8 +52,7 @@ TEST(ConsoleStart, AFirstStartShowsTheDefaultsAndClosingSavesThem) {
     const Effects closed = kit.console->Close();
     EXPECT_TRUE(closed.storeSaved && closed.groupsSaved);
     EXPECT_EQ(kit.StoreText(), kEmptyStore);
-    EXPECT_EQ(kit.GroupFileText(),
-              Gbk("[组合框]\r\n组合框1=所有分组<|>0<||>0<|>所有分组\r\n"));
+    EXPECT_EQ(kit.GroupFileText(), Gbk("[组合框]\r\n组合框1=所有分组<|>0<||>0<|>所有分组\r\n"));
 }
 
 TEST(ConsoleStart, StoredSettingsReachTheControlsAndComeBack) {
@@ -142,8 +142,8 @@ TEST(ServerList, StatusTextAndPictureFollowTheRecord) {
         const char* text;
         int picture;
     } const cases[] = {
-        {kStatusNotPinged, -1, false, "...", 2}, {kStatusOffline, -1, false, "离线", 1},
-        {kStatusOnline, 16, false, "16ms", 0},   {kStatusOnline, 0, false, "0ms", 0},
+        {kStatusNotPinged, -1, false, "...", 2},  {kStatusOffline, -1, false, "离线", 1},
+        {kStatusOnline, 16, false, "16ms", 0},    {kStatusOnline, 0, false, "0ms", 0},
         {kStatusOnline, 3, true, "3ms(端口)", 0}, {kStatusOnline, -1, false, "在线", 0},
     };
     for (const Case& c : cases) {
@@ -183,12 +183,10 @@ TEST(ServerList, SearchIsCaseSensitiveAndGbkAware) {
         const char* text;
         Rows rows;
     } const cases[] = {
-        {"168", {2, 5}},  // the address of 2, the remark of 5
-        {"Admin", {4}},   // not administrator, nor admin
-        {"admin", {1, 2}},
-        {"22", {4}},  // a port
-        {"机房", {5}},
-        {"", {1, 2, 3, 4, 5}},  // every record with a field that is not empty
+        {"168", {2, 5}},                           // the address of 2, the remark of 5
+        {"Admin", {4}},                            // not administrator, nor admin
+        {"admin", {1, 2}}, {"22", {4}},            // a port
+        {"机房", {5}},     {"", {1, 2, 3, 4, 5}},  // every record with a field that is not empty
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -209,8 +207,7 @@ TEST(ServerList, ReturnShowsEveryServerWhateverTheFilter) {
     EXPECT_EQ(kit.ItemValues(), Rows{5});
     kit.console->ShowAll();
     EXPECT_EQ(kit.ItemValues(), (Rows{1, 2, 3, 4, 5}));
-    EXPECT_EQ(kit.console->GroupNames().at(static_cast<size_t>(kit.console->CurrentGroup())),
-              "DB");
+    EXPECT_EQ(kit.console->GroupNames().at(static_cast<size_t>(kit.console->CurrentGroup())), "DB");
     kit.PickGroup("DB");
     EXPECT_EQ(kit.ItemValues(), Rows{5});
 }
@@ -274,8 +271,7 @@ TEST(ServerEditor, AddWithTheDefaultsAppendsAndSaves) {
 // A group file can hold no items at all.
 TEST(ServerEditor, AddWithAnEmptyCatalogueStoresAnEmptyGroup) {
     ConsoleKit empty;
-    testing::WriteFileBytes(empty.dir.File("fz.ini"),
-                            Gbk("[组合框]\r\n组合框1=-1<|>\r\n"));
+    testing::WriteFileBytes(empty.dir.File("fz.ini"), Gbk("[组合框]\r\n组合框1=-1<|>\r\n"));
     empty.Start();
     const Effects opened = empty.console->AddServer();
     EXPECT_TRUE(opened.openEditor->groups.empty());
@@ -362,9 +358,8 @@ TEST(ServerEditor, ModifyKeepsBytesThatThisSystemCannotRead) {
     kit.Start();
     kit.Pick({0});
     const EditorForm form = *kit.console->ModifyServer().openEditor;
-    const Effects confirmed =
-        kit.console->ConfirmEditor({form.address, form.port, form.account, form.password,
-                                    form.remark, GbkToShown(group)});
+    const Effects confirmed = kit.console->ConfirmEditor(
+        {form.address, form.port, form.account, form.password, form.remark, GbkToShown(group)});
     EXPECT_TRUE(confirmed.messages.empty()) << Texts(confirmed).at(0);
     const ServerRecord r = *kit.console->Table().At(1);
     EXPECT_EQ(r.remark, remark);
@@ -389,14 +384,19 @@ TEST(ServerEditor, RefusesWhatTheStoreCannotCarryOrNoClientCanOpen) {
         {"a bar in the address", {"a|b", "3389", "", "", "", ""}, "IP/域名中不能包含“|”"},
         {"a marker in the account", {"h", "3389", "#x:1", "", "", ""}, "登陆账号中不能包含“#x:”"},
         {"a bar in the password", {"h", "3389", "a", "p|w", "", ""}, "登陆密码中不能包含“|”"},
-        {"a line break in the remark", {"h", "3389", "a", "", "两\n行", ""}, "备注中不能包含换行符"},
-        {"a euro sign at the end", {"h", "3389", "admin€", "", "", ""},
+        {"a line break in the remark",
+         {"h", "3389", "a", "", "两\n行", ""},
+         "备注中不能包含换行符"},
+        {"a euro sign at the end",
+         {"h", "3389", "admin€", "", "", ""},
          "登陆账号不能以“€”结尾，服务器列表无法保存它。"},
         {"a character GBK cannot hold", {"h", "3389", "a😀", "", "", ""}, "不能输入“😀”"},
         {"no address", {"", "3389", "a", "", "", ""}, "请输入服务器的 IP 或域名。"},
-        {"a blank in the address", {"10.0.0.1 ", "3389", "a", "", "", ""},
+        {"a blank in the address",
+         {"10.0.0.1 ", "3389", "a", "", "", ""},
          "IP/域名中不能包含空格或控制字符。"},
-        {"a port that is no number", {"h", "abc", "a", "", "", ""},
+        {"a port that is no number",
+         {"h", "abc", "a", "", "", ""},
          "端口必须是 1 到 65535 之间的数字。"},
         {"port 0", {"h", "0", "a", "", "", ""}, "端口必须是 1 到 65535 之间的数字。"},
         {"port 65536", {"h", "65536", "a", "", "", ""}, "端口必须是 1 到 65535 之间的数字。"},
@@ -475,8 +475,8 @@ TEST(ServerEditor, CommandsWithoutASelectionOnlySaySo) {
     kit.Start();
     kit.Pick({0});
     kit.console->SelectionChanged({});
-    for (Effects (Console::*command)() : {&Console::ModifyServer, &Console::DeleteServer,
-                                          &Console::Connect}) {
+    for (Effects (Console::*command)() :
+         {&Console::ModifyServer, &Console::DeleteServer, &Console::Connect}) {
         const Effects said = (kit.console.get()->*command)();
         ASSERT_EQ(said.messages.size(), 1u);
         EXPECT_EQ(said.messages[0].text, "请选择服务器列表！");

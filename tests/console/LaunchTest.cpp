@@ -113,23 +113,37 @@ TEST(Launching, WhatStopsALaunchIsTold) {
         const char* title;
         const char* message;
     } const cases[] = {
-        {"no address", [](Launch&) {}, {"", "3389", "a", ""}, "操作错误", "请输入服务器的 IP 或域名。"},
-        {"a port that is no number", [](Launch&) {}, {"h", "x", "a", ""}, "操作错误",
+        {"no address",
+         [](Launch&) {},
+         {"", "3389", "a", ""},
+         "操作错误",
+         "请输入服务器的 IP 或域名。"},
+        {"a port that is no number",
+         [](Launch&) {},
+         {"h", "x", "a", ""},
+         "操作错误",
          "端口必须是 1 到 65535 之间的数字。"},
-        {"a line break in the account", [](Launch&) {}, {"127.0.0.3", "3389", "a\nb", ""},
-         "连接失败", "账号中不能包含换行符。"},
+        {"a line break in the account",
+         [](Launch&) {},
+         {"127.0.0.3", "3389", "a\nb", ""},
+         "连接失败",
+         "账号中不能包含换行符。"},
         {"a connection file that cannot be written",
          [](Launch& kit) {
              std::filesystem::create_directory(testing::SystemPath(kit.dir.File("conn/127.0.0.3")));
          },
-         {"127.0.0.3", "3389", "a", ""}, "连接失败", "无法写入连接文件"},
+         {"127.0.0.3", "3389", "a", ""},
+         "连接失败",
+         "无法写入连接文件"},
         {"no private folder",
          [](Launch& kit) {
              ConsoleServices services = kit.Services();
              services.connectionFolder = [] { return std::optional<std::string>(); };
              kit.console = std::make_unique<Console>(kit.dir.path(), kit.dir.path(), services);
          },
-         {"127.0.0.3", "3389", "a", ""}, "连接失败", "没有可用的私有临时文件夹"},
+         {"127.0.0.3", "3389", "a", ""},
+         "连接失败",
+         "没有可用的私有临时文件夹"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,7 +12,9 @@ using testing::ConsoleKit;
 enum class Shown { All, GroupFilter, Search };
 
 const char* Name(Shown shown) {
-    return shown == Shown::All ? "whole list" : shown == Shown::GroupFilter ? "group filter" : "search";
+    return shown == Shown::All           ? "whole list"
+           : shown == Shown::GroupFilter ? "group filter"
+                                         : "search";
 }
 
 // A table of the given one-letter servers. Under a filter or a search, the table holds a hidden
@@ -154,9 +156,8 @@ TEST(Reordering, CommandsFollowTheMovedServer) {
         EditorFields fields{"C", "4000", "x", "", "", "g1"};
         moves.console->ConfirmEditor(fields);
         std::string ports;
-        moves.console->Table().ForEach([&ports](int, const ServerRecord& r) {
-            ports += r.address + ":" + r.port + " ";
-        });
+        moves.console->Table().ForEach(
+            [&ports](int, const ServerRecord& r) { ports += r.address + ":" + r.port + " "; });
         EXPECT_EQ(ports, shown == Shown::All ? "C:4000 A:3389 B:3389 "
                                              : "0:3389 C:4000 1:3389 A:3389 2:3389 B:3389 3:3389 ");
     }

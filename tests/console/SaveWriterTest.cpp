@@ -52,7 +52,8 @@ TEST(SaveWriter, WritesTheNewestOfEachKindAndDropsTheOlderOnesWaiting) {
     Gate storeGate;
     Gate groupsGate;
     SaveWriter writer(nullptr);
-    for (auto [kind, gate] : {std::pair{SaveKind::Store, &storeGate}, {SaveKind::Groups, &groupsGate}}) {
+    for (auto [kind, gate] :
+         {std::pair{SaveKind::Store, &storeGate}, {SaveKind::Groups, &groupsGate}}) {
         writer.Submit(kind, [gate = gate]() -> std::optional<SaveFailure> {
             gate->Wait();
             return std::nullopt;

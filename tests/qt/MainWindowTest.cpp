@@ -154,9 +154,8 @@ private slots:
         QCOMPARE(timer->interval(), 120000);
         QVERIFY(timer->isActive());
         std::thread([this] {
-            kit_->prober.AnswerAll(0, [](const std::string& host) {
-                return host == "10.0.0.2" ? -1 : 5;
-            });
+            kit_->prober.AnswerAll(
+                0, [](const std::string& host) { return host == "10.0.0.2" ? -1 : 5; });
         }).join();
         QTRY_COMPARE(Column(3), QStringList({"5ms", "离线", "5ms", "5ms"}));
         QMetaObject::invokeMethod(timer, "timeout");

@@ -23,8 +23,8 @@ class PasswordWindowsTest : public QObject {
     // A console over a store with this startup password, before its window.
     Console& Gated(const std::string& password) {
         kit_->WriteStore(Gbk("#LoadinPass:<" + password + ">\r\n"));
-        kit_->console = std::make_unique<Console>(kit_->dir.path(), kit_->dir.path(),
-                                                  kit_->Services());
+        kit_->console =
+            std::make_unique<Console>(kit_->dir.path(), kit_->dir.path(), kit_->Services());
         return *kit_->console;
     }
 

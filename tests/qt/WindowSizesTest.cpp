@@ -17,8 +17,7 @@ private slots:
     void everyWindowHoldsItsControls() {
         vardex::testing::WindowKit kit;
         MainWindow& main = kit.Open();
-        ServerEditor editor(*kit.console->AddServer().openEditor, *kit.console, main,
-                            kit.messages);
+        ServerEditor editor(*kit.console->AddServer().openEditor, *kit.console, main, kit.messages);
         AuthenticationWindow gate(*kit.console, kit.messages, [] {});
         StartupPasswordWindow setter(*kit.console, main, kit.messages);
         const struct {

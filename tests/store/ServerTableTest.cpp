@@ -63,8 +63,8 @@ TEST(ServerTable, ReplaceKeepsStatusAndTheSerialOfTheSameServer) {
     EXPECT_EQ(r.serial, serial);
 
     // Another address or port is another server for answers still on their way.
-    for (const auto& [address, newPort] : {std::pair<std::string, std::string>{"B", port},
-                                           {"A", port + "1"}}) {
+    for (const auto& [address, newPort] :
+         {std::pair<std::string, std::string>{"B", port}, {"A", port + "1"}}) {
         SCOPED_TRACE(address + ":" + newPort);
         table.ReplaceAt(1, "A", port, "u", "pw", "r", "g");
         const uint64_t before = table.At(1)->serial;

@@ -101,8 +101,8 @@ public:
         std::vector<std::string> texts;
         for (int row = 0; row < console->RowCount(); ++row) {
             const RowView view = console->Row(row);
-            const std::string* columns[] = {&view.address, &view.port, &view.account,
-                                            &view.status, &view.remark};
+            const std::string* columns[] = {&view.address, &view.port, &view.account, &view.status,
+                                            &view.remark};
             texts.push_back(*columns[column]);
         }
         return texts;

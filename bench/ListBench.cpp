@@ -1,28 +1,33 @@
-// Filling and searching the server list at 1,000, 10,000 and 100,000 servers, through the model
+// Filling and searching the server list at 1,000, 10,000 and 100,000 servers, through the console
 // and a real (offscreen) view, as the window does it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
+#include <memory>
 
 #include "BenchServers.h"
-#include "console/ServerListModel.h"
-#include "console/ServerListRules.h"
+#include "console/Console.h"
+#include "qt/ServerListModel.h"
 
 namespace vardex {
 namespace {
 
 struct ListFixture {
-    explicit ListFixture(int servers) : model(table) {
-        bench::FillTable(table, servers);
+    explicit ListFixture(int servers)
+        : folder(servers),
+          console(std::make_unique<Console>(folder.path(), folder.path(), ConsoleServices())),
+          model(*console) {
+        console->SetUp();
         view.setModel(&model);
         view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         view.verticalHeader()->setDefaultSectionSize(17);
         view.resize(680, 329);
         view.show();
     }
-    ServerTable table;
+    bench::StoreFolder folder;
+    std::unique_ptr<Console> console;
     ServerListModel model;
     QTableView view;
 };
@@ -30,7 +35,8 @@ struct ListFixture {
 void BM_FillServerList(benchmark::State& state) {
     ListFixture list(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        list.model.SetRows(GroupFilterRows(list.table, "\xCB\xF9\xD3\xD0\xB7\xD6\xD7\xE9"));
+        list.console->PickGroup(0);  // "所有分组"
+        list.model.Reset();
         QApplication::processEvents();
     }
 }
@@ -39,7 +45,8 @@ BENCHMARK(BM_FillServerList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark
 void BM_SearchServers(benchmark::State& state) {
     ListFixture list(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        list.model.SetRows(SearchRows(list.table, "\xC6\xF7 9"));  // "器 9"
+        list.console->Search("器 9");
+        list.model.Reset();
         QApplication::processEvents();
     }
 }

@@ -1,4 +1,4 @@
-// One pass of the real online monitor with the system pinger over 1,000 loopback servers,
+// One pass of the real online monitor with the system prober over 1,000 loopback servers,
 // 127.0.0.1 to 127.0.3.232, shown in a real (offscreen) list: the pass time, and the longest
 // the GUI thread went without running its 1 ms timer meanwhile ("longest_stall_ms"). A first,
 // untimed pass gets the list painted once before.
@@ -11,12 +11,12 @@
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 
 #include "BenchServers.h"
-#include "console/OnlineMonitor.h"
-#include "console/ServerListModel.h"
-#include "console/ServerListRules.h"
-#include "platform/Pinger.h"
+#include "console/Console.h"
+#include "platform/Prober.h"
+#include "qt/ServerListModel.h"
 
 namespace vardex {
 namespace {
@@ -24,18 +24,36 @@ namespace {
 constexpr int kServers = 1000;
 
 void BM_MonitorPass(benchmark::State& state) {
-    ServerTable table;
-    bench::FillTable(table, kServers);
-    ServerListModel model(table);
-    model.SetRows(AllRows(table));
+    bench::StoreFolder folder(kServers);
+    const auto prober = MakeSystemProber();
+    QObject relay;
+    QEventLoop loop;
+    std::unique_ptr<Console> console;
+    std::unique_ptr<ServerListModel> model;
+    ConsoleServices services;
+    services.prober = prober.get();
+    services.wake = [&] {
+        QMetaObject::invokeMethod(
+            &relay,
+            [&] {
+                if (console->Drain().rowsChanged) {
+                    model->Refresh();
+                }
+                if (!console->PassRunning()) {
+                    loop.quit();
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    console = std::make_unique<Console>(folder.path(), folder.path(), services);
+    console->SetUp();
+    model = std::make_unique<ServerListModel>(*console);
     QTableView view;
-    view.setModel(&model);
+    view.setModel(model.get());
     view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view.verticalHeader()->setDefaultSectionSize(17);
     view.resize(680, 329);
     view.show();
-    const auto pinger = MakeSystemPinger();
-    OnlineMonitor monitor(table, model, *pinger);
 
     QElapsedTimer sinceTick;
     qint64 longestStall = 0;
@@ -46,11 +64,9 @@ void BM_MonitorPass(benchmark::State& state) {
         longestStall = std::max(longestStall, sinceTick.nsecsElapsed());
         sinceTick.restart();
     });
-    QEventLoop loop;
-    QObject::connect(&monitor, &OnlineMonitor::PassFinished, &loop, &QEventLoop::quit);
 
     // The first pass also sees the list painted for the first time; that is start-up's business.
-    monitor.MonitorPass();
+    console->WindowShown();
     loop.exec();
 
     qint64 worstStall = 0;
@@ -61,7 +77,8 @@ void BM_MonitorPass(benchmark::State& state) {
         sinceTick.start();
         longestStall = 0;
         ticks.start();
-        if (!monitor.MonitorPass()) {
+        console->MonitorTick();
+        if (!console->PassRunning()) {
             state.SkipWithError("the monitor did not start a pass");
             break;
         }
@@ -69,12 +86,13 @@ void BM_MonitorPass(benchmark::State& state) {
         ticks.stop();
         state.SetIterationTime(static_cast<double>(pass.nsecsElapsed()) / 1e9);
         worstStall = std::max(worstStall, longestStall);
-        for (int row = 0; row < model.rowCount(); ++row) {
-            failed += model.RowStatusText(row).endsWith(QStringLiteral("ms")) ? 0 : 1;
+        for (int row = 0; row < console->RowCount(); ++row) {
+            failed += console->Row(row).picture == 0 ? 0 : 1;
         }
     }
     state.counters["longest_stall_ms"] = static_cast<double>(worstStall) / 1e6;
     state.counters["not_answered"] = static_cast<double>(failed);
+    console.reset();
 }
 BENCHMARK(BM_MonitorPass)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

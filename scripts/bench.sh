@@ -21,6 +21,9 @@ run store build/bench/bench_store "${repeated[@]}"
 run list build/bench/bench_list "${repeated[@]}"
 run connection build/bench/bench_connection_file "${repeated[@]}"
 run monitor build/bench/bench_monitor
+run moves build/bench/bench_moves
+# The same with every fsync made 200 ms slow, as on a slow or busy disk.
+run moves_slow env LD_PRELOAD="$PWD/build/bench/libslow_fsync.so" build/bench/bench_moves
 run startup xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench_startup
 
 # A number of one run: its median or mean time in ms, or a counter of its own.
@@ -79,6 +82,17 @@ row "BuildConnectionText, password protected" "1 server" \
 row "Monitor pass, system pinger" "1,000 loopback servers" "$(mean_ms monitor BM_MonitorPass)" ms ""
 row "GUI thread's longest stall in a pass" "1,000 loopback servers" \
   "$(counter monitor BM_MonitorPass longest_stall_ms)" ms 16
+for disk in moves moves_slow; do
+  what=$([ $disk = moves ] && echo "" || echo ", fsync 200 ms slow")
+  row "Ten moves: GUI thread busy, saves waited for$what" "$(servers 10000)" \
+    "$(counter $disk BM_TenMovesWaitingForTheDisk gui_ms)" ms ""
+  row "Ten moves: GUI thread busy, saves on the writer$what" "$(servers 10000)" \
+    "$(counter $disk BM_TenMoves/ gui_ms)" ms ""
+  row "Ten moves: longest GUI-thread stall$what" "$(servers 10000)" \
+    "$(counter $disk BM_TenMoves/ longest_stall_ms)" ms 16
+  row "Ten moves, then the close until both files are written$what" "$(servers 10000)" \
+    "$(counter $disk BM_TenMoves/ close_ms)" ms 1500
+done
 row "Start to main window shown (median of 10)" "$(servers 10000)" \
   "$(counter startup BM_StartToWindowShown median_ms)" ms 70
 row "Peak memory of that start" "$(servers 10000)" \

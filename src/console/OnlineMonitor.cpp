@@ -1,120 +1,134 @@
 #include "OnlineMonitor.h"
 
-#include <vector>
+#include <utility>
 
-#include "ServerListModel.h"
-#include "StatePictures.h"
-#include "platform/Pinger.h"
+#include "BackgroundEvents.h"
+#include "ServerList.h"
 #include "store/ServerTable.h"
 
 namespace vardex {
 
-OnlineMonitor::OnlineMonitor(ServerTable& table, ServerListModel& model, Pinger& pinger,
-                             QObject* parent)
-    : QObject(parent), table_(table), model_(model), pinger_(pinger) {
-    delivery_.setInterval(kDeliveryPeriodMs);
-    connect(&delivery_, &QTimer::timeout, this, &OnlineMonitor::DeliverResults);
-    // Only a refill changes which record a row shows.
-    connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
-        if (running_) {
-            TakeShownRows();
-        }
-    });
-}
-
-void OnlineMonitor::TakeShownRows() {
-    std::vector<int> rows(static_cast<size_t>(model_.rowCount()));
-    for (size_t row = 0; row < rows.size(); ++row) {
-        rows[row] = model_.RecordIndexAt(static_cast<int>(row));
-    }
-    std::lock_guard<std::mutex> lock(sharedMutex_);
-    shownRecords_.swap(rows);
-}
+OnlineMonitor::OnlineMonitor(Prober* prober, std::shared_ptr<BackgroundEvents> events)
+    : prober_(prober), events_(std::move(events)) {}
 
 OnlineMonitor::~OnlineMonitor() {
-    stopping_ = true;
-    if (worker_.joinable()) {
-        pinger_.Cancel();
-        worker_.join();
-    }
+    Stop();
 }
 
-bool OnlineMonitor::MonitorPass() {
-    if (running_ || stopping_) {
+void OnlineMonitor::Stop() {
+    if (prober_ && !stopped_) {
+        prober_->Cancel();
+    }
+    stopped_ = true;
+    batches_.clear();
+    probing_.clear();
+    pass_ = 0;
+}
+
+bool OnlineMonitor::StartPass(const ServerTable& table, const ServerList& list) {
+    if (pass_ != 0 || !prober_ || stopped_) {
         return false;
     }
-    if (worker_.joinable()) {
-        worker_.join();  // the last pass has ended; its thread is done
+    std::vector<Target> targets;
+    targets.reserve(static_cast<size_t>(list.Count()));
+    for (int row = 0; row < list.Count(); ++row) {
+        targets.push_back({list.RecordIndexAt(row), 0, false});
     }
-    // The worker never touches the list itself: it reads the copy of its rows.
-    TakeShownRows();
-    const int rowCount = model_.rowCount();
-    running_ = true;
-    delivery_.start();
-    worker_ = std::thread([this, rowCount] {
-        for (int row = 0; row < rowCount && !stopping_; ++row) {
-            CheckRow(row);
-        }
-        std::lock_guard<std::mutex> lock(sharedMutex_);
-        passEnded_ = true;
-    });
+    Send(table, std::move(targets), true);
     return true;
 }
 
-void OnlineMonitor::CheckRow(int row) {
-    int recordIndex = 0;  // a row that no longer exists
-    {
-        std::lock_guard<std::mutex> lock(sharedMutex_);
-        if (static_cast<size_t>(row) < shownRecords_.size()) {
-            recordIndex = shownRecords_[static_cast<size_t>(row)];
+void OnlineMonitor::ProbeRecords(const ServerTable& table, const std::vector<int>& recordIndices,
+                                 bool unpingedOnly) {
+    if (!prober_ || stopped_) {
+        return;
+    }
+    std::vector<Target> targets;
+    for (const int index : recordIndices) {
+        bool wanted = true;
+        table.Visit(index, [&](const ServerRecord& r) {
+            wanted =
+                !unpingedOnly || (r.status == kStatusNotPinged && probing_.count(r.serial) == 0);
+        });
+        if (wanted) {
+            targets.push_back({index, 0, false});
         }
     }
-    // The ping works on a copy; the record may be changed or removed meanwhile.
-    const auto record = table_.At(recordIndex);
-    if (!record) {
-        return;
-    }
-    const int milliseconds = pinger_.PingHost(record->address, kTimeoutMs);
-    if (stopping_) {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(sharedMutex_);
-    results_.push_back(Result{{row, recordIndex}, record->serial, milliseconds});
-}
-
-void OnlineMonitor::DeliverResults() {
-    std::vector<Result> results;
-    bool ended = false;
-    {
-        std::lock_guard<std::mutex> lock(sharedMutex_);
-        results.swap(results_);
-        std::swap(ended, passEnded_);
-    }
-    for (const Result& result : results) {
-        Deliver(result);
-    }
-    if (ended) {
-        delivery_.stop();
-        running_ = false;
-        emit PassFinished();
+    if (!targets.empty()) {
+        Send(table, std::move(targets), false);
     }
 }
 
-void OnlineMonitor::Deliver(const Result& result) {
-    const int row = result.target.row;
-    const int recordIndex = result.target.recordIndex;
-    const int milliseconds = result.milliseconds;
-    const bool online = milliseconds >= 0;
-    if (!table_.SetStatusIfSame(recordIndex, result.serial,
-                                online ? kStatusOnline : kStatusOffline)) {
-        return;  // the record at that index is another one now (a move or a delete)
+void OnlineMonitor::Send(const ServerTable& table, std::vector<Target> targets, bool pass) {
+    // The probes work on copies: the records may change or go while they run.
+    std::vector<ProbeTarget> probes;
+    std::vector<Target> kept;
+    probes.reserve(targets.size());
+    kept.reserve(targets.size());
+    for (Target& target : targets) {
+        table.Visit(target.recordIndex, [&](const ServerRecord& r) {
+            target.serial = r.serial;
+            probes.push_back({r.address, r.port});
+            kept.push_back(target);
+            ++probing_[r.serial];
+        });
     }
-    if (model_.RecordIndexAt(row) != recordIndex) {
-        return;  // the list was refilled: the row shows another record now
+    const uint64_t batch = nextBatch_++;
+    batches_[batch] = std::move(kept);
+    if (pass) {
+        pass_ = batch;
     }
-    model_.SetRowState(row, online ? kPictureOnline : kPictureOffline,
-                       online ? QString::number(milliseconds) + QStringLiteral("ms")
-                              : ServerListModel::StatusText(kStatusOffline));
+    std::weak_ptr<BackgroundEvents> events = events_;
+    prober_->Probe(
+        std::move(probes), kTimeoutMs,
+        [events, batch](size_t target, const ProbeAnswer& answer) {
+            if (const auto live = events.lock()) {
+                live->Post(ProbeResult{batch, target, answer});
+            }
+        },
+        [events, batch] {
+            if (const auto live = events.lock()) {
+                live->Post(ProbesDone{batch});
+            }
+        });
+}
+
+void OnlineMonitor::Forget(Target& target) {
+    if (target.answered) {
+        return;
+    }
+    target.answered = true;
+    const auto found = probing_.find(target.serial);
+    if (found != probing_.end() && --found->second <= 0) {
+        probing_.erase(found);
+    }
+}
+
+bool OnlineMonitor::Apply(const ProbeResult& result, ServerTable& table) {
+    const auto batch = batches_.find(result.batch);
+    if (batch == batches_.end() || result.target >= batch->second.size()) {
+        return false;  // stopped, or an answer of no probe of ours
+    }
+    Target& target = batch->second[result.target];
+    Forget(target);
+    const bool online = result.answer.milliseconds >= 0;
+    return table.SetStatusIfSame(target.recordIndex, target.serial,
+                                 online ? kStatusOnline : kStatusOffline,
+                                 result.answer.milliseconds, online && result.answer.byPort);
+}
+
+void OnlineMonitor::Finished(const ProbesDone& done) {
+    const auto batch = batches_.find(done.batch);
+    if (batch == batches_.end()) {
+        return;
+    }
+    for (Target& target : batch->second) {
+        Forget(target);
+    }
+    batches_.erase(batch);
+    if (pass_ == done.batch) {
+        pass_ = 0;
+    }
 }
 
 }  // namespace vardex

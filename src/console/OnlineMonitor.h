@@ -1,75 +1,69 @@
-// The online monitor: pings the servers the list shows, row after row on a worker thread, and
-// shows each answer in its row: the round-trip time and a green picture, or "离线" and a red one.
-// A pass covers as many rows as the list had when it started; each row is looked up when its
-// turn comes, so a list refilled meanwhile has its own rows pinged. The worker only ever touches
-// the table and, under a mutex, a copy of the rows' records and a queue of results; the GUI
-// thread takes the results from there while a pass runs. A result goes to its record only while
-// that index still holds the very record that was pinged, and to its row only while the row
-// still shows that record.
+// The online monitor: when a pass starts, what it probes, and where each answer goes. A pass
+// probes copies of the servers the list shows; an answer goes to the record that was probed
+// while the table still holds it at that index, and nowhere else. Passes never pile up.
 #pragma once
 
-#include <QObject>
-#include <QTimer>
-#include <atomic>
-#include <mutex>
-#include <thread>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
 #include <vector>
+
+#include "platform/Prober.h"
 
 namespace vardex {
 
-class Pinger;
-class ServerListModel;
+class BackgroundEvents;
+class ServerList;
 class ServerTable;
+struct ProbeResult;
+struct ProbesDone;
 
-class OnlineMonitor : public QObject {
-    Q_OBJECT
+class OnlineMonitor {
 public:
     static constexpr int kTimeoutMs = 2000;
-    // How often the GUI thread looks for new results while a pass runs.
-    static constexpr int kDeliveryPeriodMs = 40;
+    static constexpr int kPeriodMs = 120000;
+    static constexpr int kPeriodAfterDeleteMs = 3000;
 
-    OnlineMonitor(ServerTable& table, ServerListModel& model, Pinger& pinger,
-                  QObject* parent = nullptr);
-    // Stops a pass in flight without waiting for its ping to time out.
-    ~OnlineMonitor() override;
+    // Without a prober nothing is probed.
+    OnlineMonitor(Prober* prober, std::shared_ptr<BackgroundEvents> events);
+    // Ends the probes in flight without waiting for them.
+    ~OnlineMonitor();
+    OnlineMonitor(const OnlineMonitor&) = delete;
+    OnlineMonitor& operator=(const OnlineMonitor&) = delete;
 
-    // Starts a pass over the rows shown now: a worker thread runs CheckRow for each row, top
-    // to bottom. A pass never starts while another is running.
-    bool MonitorPass();
-    bool PassRunning() const { return running_; }
+    // A pass over the records the list shows now; false while one runs.
+    bool StartPass(const ServerTable& table, const ServerList& list);
+    bool PassRunning() const { return pass_ != 0; }
 
-signals:
-    void PassFinished();
+    // Probes these records at once, beside a pass; with unpingedOnly, only those that have no
+    // answer yet and no probe on its way.
+    void ProbeRecords(const ServerTable& table, const std::vector<int>& recordIndices,
+                      bool unpingedOnly);
+
+    // True when the answer reached its record.
+    bool Apply(const ProbeResult& result, ServerTable& table);
+    void Finished(const ProbesDone& done);
+
+    // Any probe still on its way ends; answers that arrive later are dropped.
+    void Stop();
 
 private:
     struct Target {
-        int row;
         int recordIndex;
+        uint64_t serial;
+        bool answered;
     };
-    struct Result {
-        Target target;
-        quint64 serial;
-        int milliseconds;
-    };
-    // On the worker thread: pings the record that the row shows now and hands the answer over.
-    void CheckRow(int row);
-    // On the GUI thread: the records of the rows shown now, for the worker.
-    void TakeShownRows();
-    // On the GUI thread: writes the results the worker has handed over.
-    void DeliverResults();
-    void Deliver(const Result& result);
+    void Send(const ServerTable& table, std::vector<Target> targets, bool pass);
+    void Forget(Target& target);
 
-    ServerTable& table_;
-    ServerListModel& model_;
-    Pinger& pinger_;
-    QTimer delivery_;
-    std::thread worker_;
-    std::mutex sharedMutex_;
-    std::vector<int> shownRecords_;  // record index of each row, given to the worker
-    std::vector<Result> results_;    // handed from the worker to the GUI thread
-    bool passEnded_ = false;         // under sharedMutex_
-    bool running_ = false;           // GUI thread only
-    std::atomic<bool> stopping_{false};
+    Prober* prober_;
+    std::shared_ptr<BackgroundEvents> events_;
+    std::map<uint64_t, std::vector<Target>> batches_;
+    std::unordered_map<uint64_t, int> probing_;  // serial -> probes on their way
+    uint64_t nextBatch_ = 1;
+    uint64_t pass_ = 0;  // the batch of the pass that runs, 0 for none
+    bool stopped_ = false;
 };
 
 }  // namespace vardex

@@ -4,20 +4,12 @@
 #include <algorithm>
 
 #include "platform/CodePage.h"
+#include "platform/Hex.h"
 
 namespace vardex {
 
 std::string BlobToHexText(std::string_view blob) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(blob.size() * 2 + 1);
-    for (const char c : blob) {
-        const auto byte = static_cast<unsigned char>(c);
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0x0F];
-    }
-    hex += '0';
-    return hex;
+    return HexDigits(blob, true) + "0";
 }
 
 std::string PasswordBlock(std::string_view password) {

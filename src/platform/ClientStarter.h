@@ -1,22 +1,35 @@
-// Starting the remote desktop client on a command line without waiting for it to end. Windows
-// starts its own client; Linux starts FreeRDP through the stand-in of MstscStandIn.h.
+// Starting the remote desktop client from its launch plan, without waiting for it to end.
+// Windows starts its own client on a command line; Linux starts FreeRDP on an argument vector,
+// with the password on a pipe to its standard input.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <string_view>
-
-#include "DataProtection.h"
+#include <vector>
 
 namespace vardex {
 
+enum class ClientKind { Mstsc, FreeRdp };
+
+// The client this system opens connections with.
+ClientKind SystemClientKind();
+
+struct ClientProgram {
+    // "mstsc.exe": the system's own, from the system folder. "xfreerdp": looked up on PATH, or
+    // "xfreerdp3" where only that one is installed.
+    std::string program;
+    std::string commandLine;                   // Mstsc: the whole command line, GBK
+    std::vector<std::string> arguments;        // FreeRdp: the arguments after the program, UTF-8
+    std::optional<std::string> standardInput;  // FreeRdp: written to a pipe, which is then closed
+    std::string server;                        // UTF-8 "host:port", for what is told
+};
+
 enum class ClientStartProblem {
     None,
-    CommandLineUnusable,     // not GBK, or no connection file named in it
-    ConnectionFileUnusable,  // unreadable, or it names no usable server (Linux)
-    ClientMissing,           // the client program is not installed
-    SystemRefused,           // the system would not start it
+    ClientMissing,  // the client program is not installed
+    SystemRefused,  // the system would not start it
 };
 
 struct ClientStartResult {
@@ -33,30 +46,21 @@ struct ClientStartResult {
 struct ClientFailure {
     long processId = 0;
     int exitCode = 0;
-    std::string server;  // UTF-8, "host:port" as the connection file names it
+    std::string server;  // UTF-8 "host:port", as the plan names it
 };
 // Called on a thread of its own, once for each failed client, at any later time.
 using ClientFailureHandler = std::function<void(const ClientFailure&)>;
 
-// commandLine is GBK: "mstsc.exe <quoted connection file> <options>". The client runs on by
-// itself and leaves no zombie; the call returns within about a second. On Linux protection
-// opens the file's password, which reaches FreeRDP through a pipe on its standard input only.
-ClientStartResult StartClient(std::string_view commandLine, DataProtection& protection,
-                              ClientFailureHandler failed = {});
-
-// The same with the user's own data protection of this system.
-ClientStartResult StartClient(std::string_view commandLine);
-
-// The same behind an interface, for callers that take a test double.
 class ClientStarter {
 public:
     virtual ~ClientStarter() = default;
-    virtual ClientStartResult Start(std::string_view commandLine) = 0;
+    // The client runs on by itself and leaves no zombie; the call returns within about a second
+    // (Windows waits until the client takes input).
+    virtual ClientStartResult Start(const ClientProgram& program) = 0;
     // Where the failures of clients started from now on are told; set before the first start.
-    virtual void OnClientFailure(ClientFailureHandler handler) { (void)handler; }
+    virtual void OnClientFailure(ClientFailureHandler handler) = 0;
 };
 
-// protection must outlive the starter.
-std::unique_ptr<ClientStarter> MakeSystemClientStarter(DataProtection& protection);
+std::unique_ptr<ClientStarter> MakeSystemClientStarter();
 
 }  // namespace vardex

@@ -1,5 +1,5 @@
-// Linux: the stand-in reads the command line and connection file and starts FreeRDP with
-// explicit arguments by posix_spawn (no shell), the password on a pipe to its standard input.
+// Linux: FreeRDP started by posix_spawn (no shell) on the plan's arguments, the password on a
+// pipe to its standard input.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,15 +14,11 @@
 #include <vector>
 
 #include "ClientStarter.h"
-#include "FileIo.h"
-#include "MstscStandIn.h"
 
 extern char** environ;
 
 namespace vardex {
 namespace {
-
-constexpr const char* kClientNames[] = {"xfreerdp", "xfreerdp3"};
 
 bool IsRunnableFile(const std::string& path) {
     struct stat info {};
@@ -82,13 +78,6 @@ int PipeHolding(const std::string& input) {
     return ends[0];
 }
 
-void Wipe(std::string& secret) {
-    volatile char* bytes = secret.data();
-    for (size_t i = 0; i < secret.size(); ++i) {
-        bytes[i] = 0;
-    }
-}
-
 ClientStartResult Refused(ClientStartResult result, ClientStartProblem problem,
                           std::string reason) {
     result.problem = problem;
@@ -96,48 +85,35 @@ ClientStartResult Refused(ClientStartResult result, ClientStartProblem problem,
     return result;
 }
 
-}  // namespace
+class PosixClientStarter : public ClientStarter {
+public:
+    ClientStartResult Start(const ClientProgram& program) override;
+    void OnClientFailure(ClientFailureHandler handler) override { failed_ = std::move(handler); }
 
-ClientStartResult StartClient(std::string_view commandLine, DataProtection& protection,
-                              ClientFailureHandler failed) {
+private:
+    ClientFailureHandler failed_;
+};
+
+ClientStartResult PosixClientStarter::Start(const ClientProgram& program) {
     ClientStartResult result;
-    result.clientName = kClientNames[0];
-    std::string clientPath;
-    for (const char* name : kClientNames) {
-        clientPath = FindOnPath(name);
+    result.clientName = program.program;
+    std::string clientPath = FindOnPath(program.program);
+    // FreeRDP 3 names its client apart; it reads the same arguments.
+    if (clientPath.empty() && program.program == "xfreerdp") {
+        clientPath = FindOnPath("xfreerdp3");
         if (!clientPath.empty()) {
-            result.clientName = name;
-            break;
+            result.clientName = "xfreerdp3";
         }
     }
     if (clientPath.empty()) {
         return Refused(result, ClientStartProblem::ClientMissing,
-                       "neither xfreerdp nor xfreerdp3 is on PATH");
+                       program.program + " is not on PATH");
     }
-
-    const std::optional<ClientRequest> request = ParseClientCommandLine(commandLine);
-    if (!request) {
-        return Refused(result, ClientStartProblem::CommandLineUnusable,
-                       "the command line names no connection file");
-    }
-    std::optional<std::string> file = ReadWholeFile(request->connectionFile);
-    if (!file) {
-        return Refused(result, ClientStartProblem::ConnectionFileUnusable,
-                       "cannot read " + request->connectionFile + ": " + std::strerror(errno));
-    }
-    const std::optional<ConnectionSettings> settings = ReadConnectionSettings(*file);
-    Wipe(*file);
-    if (!settings) {
-        return Refused(result, ClientStartProblem::ConnectionFileUnusable,
-                       request->connectionFile + " names no usable server address");
-    }
-    ClientLaunch launch = PlanClientLaunch(*request, *settings, protection);
 
     SpawnSetup setup;
     int input = -1;
-    if (launch.standardInput) {
-        input = PipeHolding(*launch.standardInput);
-        Wipe(*launch.standardInput);
+    if (program.standardInput) {
+        input = PipeHolding(*program.standardInput);
         if (input < 0) {
             return Refused(result, ClientStartProblem::SystemRefused,
                            std::string("pipe: ") + std::strerror(errno));
@@ -164,10 +140,11 @@ ClientStartResult StartClient(std::string_view commandLine, DataProtection& prot
 #endif
     posix_spawnattr_setflags(&setup.attributes, flags);
 
+    std::vector<std::string> arguments = program.arguments;
     std::vector<char*> argv;
-    std::string program = result.clientName;
-    argv.push_back(program.data());
-    for (std::string& argument : launch.arguments) {
+    std::string name = result.clientName;
+    argv.push_back(name.data());
+    for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
@@ -185,8 +162,7 @@ ClientStartResult StartClient(std::string_view commandLine, DataProtection& prot
     // The client runs on by itself; this thread collects its end, so no zombie is left, and
     // tells a failure. FreeRDP ends with 128 and more when it could not connect or lost the
     // connection; below that are the ends of a session.
-    std::string server = settings->host + ":" + std::to_string(settings->port);
-    std::thread([pid, failed = std::move(failed), server = std::move(server)] {
+    std::thread([pid, failed = failed_, server = program.server] {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0) {
             if (errno != EINTR) {
@@ -200,6 +176,16 @@ ClientStartResult StartClient(std::string_view commandLine, DataProtection& prot
     result.started = true;
     result.processId = static_cast<long>(pid);
     return result;
+}
+
+}  // namespace
+
+ClientKind SystemClientKind() {
+    return ClientKind::FreeRdp;
+}
+
+std::unique_ptr<ClientStarter> MakeSystemClientStarter() {
+    return std::make_unique<PosixClientStarter>();
 }
 
 }  // namespace vardex

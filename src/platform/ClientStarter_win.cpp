@@ -1,5 +1,5 @@
-// Windows: CreateProcessW of the command line converted from code page 936, then a wait of at
-// most a second until the client takes input.
+// Windows: CreateProcessW of the plan's command line converted from code page 936, then a wait
+// of at most a second until the client takes input.
 #include <windows.h>
 
 #include <optional>
@@ -39,14 +39,19 @@ std::optional<std::wstring> SystemProgramPath(const std::u16string& program) {
     return path;
 }
 
-}  // namespace
+class WinClientStarter : public ClientStarter {
+public:
+    ClientStartResult Start(const ClientProgram& program) override;
+    // The system's client shows its own failures.
+    void OnClientFailure(ClientFailureHandler) override {}
+};
 
-ClientStartResult StartClient(std::string_view commandLine, DataProtection&, ClientFailureHandler) {
+ClientStartResult WinClientStarter::Start(const ClientProgram& program) {
     ClientStartResult result;
-    result.clientName = "mstsc.exe";
-    const auto units = GbkToUtf16(commandLine);
+    result.clientName = program.program;
+    const auto units = GbkToUtf16(program.commandLine);
     if (!units || units->empty()) {
-        result.problem = ClientStartProblem::CommandLineUnusable;
+        result.problem = ClientStartProblem::SystemRefused;
         result.reason = "the command line is no GBK text";
         return result;
     }
@@ -74,6 +79,16 @@ ClientStartResult StartClient(std::string_view commandLine, DataProtection&, Cli
     result.started = true;
     result.processId = static_cast<long>(process.dwProcessId);
     return result;
+}
+
+}  // namespace
+
+ClientKind SystemClientKind() {
+    return ClientKind::Mstsc;
+}
+
+std::unique_ptr<ClientStarter> MakeSystemClientStarter() {
+    return std::make_unique<WinClientStarter>();
 }
 
 }  // namespace vardex

@@ -99,6 +99,123 @@ std::optional<std::string> Utf8ToGbk(std::string_view utf8) {
     return Utf16ToGbk(*wide);
 }
 
+namespace {
+
+// U+10FF00 + the byte, as UTF-16: one high surrogate for all, the byte in the low one.
+constexpr char16_t kKeptByteHigh = 0xDBFF;
+constexpr char16_t kKeptByteLowBase = 0xDF00;
+
+bool IsGbkLeadByte(unsigned char b) {
+    return b >= 0x81 && b <= 0xFE;
+}
+bool IsGbkTrailByte(unsigned char b) {
+    return b >= 0x40 && b <= 0xFE && b != 0x7F;
+}
+
+std::u16string WithKeptBytes(std::string_view gbk) {
+    std::u16string out;
+    size_t run = 0;  // start of the characters that read well since the last kept byte
+    auto flushRun = [&](size_t end) {
+        if (end > run) {
+            out += GbkToUtf16Lossy(gbk.substr(run, end - run));
+        }
+    };
+    for (size_t pos = 0; pos < gbk.size();) {
+        const auto b = static_cast<unsigned char>(gbk[pos]);
+        if (b < 0x80) {
+            ++pos;
+            continue;
+        }
+        const bool pair = IsGbkLeadByte(b) && pos + 1 < gbk.size() &&
+                          IsGbkTrailByte(static_cast<unsigned char>(gbk[pos + 1]));
+        const size_t length = pair ? 2 : 1;
+        if (GbkToUtf16(gbk.substr(pos, length))) {
+            pos += length;
+            continue;
+        }
+        flushRun(pos);
+        for (size_t i = 0; i < length; ++i) {
+            out.push_back(kKeptByteHigh);
+            out.push_back(
+                static_cast<char16_t>(kKeptByteLowBase + static_cast<unsigned char>(gbk[pos + i])));
+        }
+        pos += length;
+        run = pos;
+    }
+    flushRun(gbk.size());
+    return out;
+}
+
+bool IsKeptByteAt(std::u16string_view units, size_t i) {
+    return units[i] == kKeptByteHigh && i + 1 < units.size() && units[i + 1] >= kKeptByteLowBase &&
+           units[i + 1] <= kKeptByteLowBase + 0xFF;
+}
+
+std::optional<std::string> Utf16WithKeptBytesToGbk(std::u16string_view units) {
+    if (units.find(kKeptByteHigh) == std::u16string_view::npos) {
+        return Utf16ToGbk(units);
+    }
+    std::string out;
+    size_t run = 0;
+    for (size_t i = 0; i <= units.size(); ++i) {
+        const bool kept = i < units.size() && IsKeptByteAt(units, i);
+        if (!kept && i < units.size()) {
+            continue;
+        }
+        if (i > run) {
+            const std::optional<std::string> piece = Utf16ToGbk(units.substr(run, i - run));
+            if (!piece) {
+                return std::nullopt;
+            }
+            out += *piece;
+        }
+        if (kept) {
+            out.push_back(static_cast<char>(units[i + 1] - kKeptByteLowBase));
+            ++i;
+            run = i + 1;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string GbkToShown(std::string_view gbk) {
+    bool ascii = true;
+    for (const char c : gbk) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        return std::string(gbk);
+    }
+    const std::optional<std::u16string> wide = GbkToUtf16(gbk);
+    return Utf16ToUtf8(wide ? *wide : WithKeptBytes(gbk)).value_or(std::string());
+}
+
+std::optional<std::string> ShownToGbk(std::string_view utf8) {
+    const std::optional<std::u16string> units = Utf8ToUtf16(utf8);
+    if (!units) {
+        return std::nullopt;
+    }
+    return Utf16WithKeptBytesToGbk(*units);
+}
+
+std::string FirstNonGbkCharacter(std::string_view utf8) {
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        const std::string_view character = utf8.substr(i, length);
+        if (!ShownToGbk(character)) {
+            return std::string(character);
+        }
+        i += length;
+    }
+    return std::string();
+}
+
 std::u16string ReverseCodeUnits(std::u16string_view text) {
     return std::u16string(text.rbegin(), text.rend());
 }

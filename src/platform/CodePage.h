@@ -26,6 +26,16 @@ std::optional<std::string> Utf8ToGbk(std::string_view utf8);
 std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8);
 std::optional<std::string> Utf16ToUtf8(std::u16string_view text);
 
+// A stored text as a window shows it, in UTF-8. A byte that is no character here (Windows'
+// private-use pairs on Linux, a stray 0xFF) shows as a code point of its own, U+10FF00 + the
+// byte, which no keyboard types and no GBK text holds, so that ShownToGbk gives the same bytes
+// back: an edit elsewhere in the text, or no edit at all, loses nothing.
+std::string GbkToShown(std::string_view gbk);
+// A window's text for storing; nullopt when a character has no GBK form or the text is no UTF-8.
+std::optional<std::string> ShownToGbk(std::string_view utf8);
+// The first character of a window's text that GBK cannot hold, in UTF-8; empty when none.
+std::string FirstNonGbkCharacter(std::string_view utf8);
+
 // The 16-bit code units in reverse order; a surrogate pair comes out with its halves swapped.
 std::u16string ReverseCodeUnits(std::u16string_view text);
 

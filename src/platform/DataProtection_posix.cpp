@@ -1,6 +1,5 @@
 // Linux data protection: AES-256-GCM (OpenSSL libcrypto) under a per-user key file.
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +12,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Hex.h"
 #include "KeyFileProtection.h"
+#include "RunDirectory.h"
 
 namespace vardex {
 namespace {
@@ -56,15 +57,6 @@ private:
 // The key must stay the user's secret: anything others could read or swap is refused.
 bool IsPrivateToUs(const struct stat& info, mode_t forbidden) {
     return info.st_uid == ::geteuid() && (info.st_mode & forbidden) == 0;
-}
-
-// Makes every missing folder of path with mode 0700, as the XDG base directories ask.
-void MakeFolders(const std::string& path) {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        ::mkdir(path.substr(0, slash).c_str(), 0700);
-    }
-    ::mkdir(path.c_str(), 0700);
 }
 
 int OpenKeyFolder(const std::string& folder, bool create) {
@@ -130,11 +122,9 @@ MakeOutcome MakeKey(int folder, const std::string& name, Key& key) {
     if (RAND_bytes(suffix, sizeof suffix) != 1) {
         return MakeOutcome::Failed;
     }
-    std::string temp = name + ".new-";
-    for (unsigned char c : suffix) {
-        temp += "0123456789abcdef"[c >> 4];
-        temp += "0123456789abcdef"[c & 15];
-    }
+    const std::string temp =
+        name + ".new-" +
+        HexDigits(std::string_view(reinterpret_cast<char*>(suffix), sizeof suffix), false);
     const int fd =
         ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -263,25 +253,7 @@ std::optional<std::string> KeyFileProtection::Unprotect(std::string_view blob) {
 }
 
 std::string DefaultProtectionKeyPath() {
-    std::string dataHome;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
-        dataHome = xdg;
-    } else {
-        std::string home;
-        if (const char* env = std::getenv("HOME"); env != nullptr && env[0] == '/') {
-            home = env;
-        } else {
-            struct passwd entry {};
-            struct passwd* found = nullptr;
-            std::vector<char> buffer(16384);
-            if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-                found != nullptr && found->pw_dir != nullptr) {
-                home = found->pw_dir;
-            }
-        }
-        dataHome = home + "/.local/share";
-    }
-    return dataHome + "/vardex/protect.key";
+    return JoinPath(UserDataFolder(), "protect.key");
 }
 
 std::unique_ptr<DataProtection> MakeSystemDataProtection() {

@@ -12,29 +12,19 @@
 #include <string>
 #include <thread>
 
+#include "Hex.h"
 #include "InstanceMarker.h"
 #include "Md5.h"
 
 namespace vardex {
 namespace {
 
-std::string HexOf(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        hex.push_back(kDigits[b >> 4]);
-        hex.push_back(kDigits[b & 0x0F]);
-    }
-    return hex;
-}
-
 // "\0vardex-<uid>-<hex of name>", or "\0vardex-<uid>-md5-<digest>" for a name too long for
 // the address; the "-" that no hex text holds keeps the two forms apart. false if neither can
 // be made.
 bool MarkerAddress(std::string_view name, sockaddr_un& address, socklen_t& length) {
     const std::string prefix = "vardex-" + std::to_string(::getuid()) + "-";
-    std::string abstractName = prefix + HexOf(name);
+    std::string abstractName = prefix + HexDigits(name, false);
     if (abstractName.size() + 1 > sizeof address.sun_path) {
         const std::string digest = Md5Hex(name);
         if (digest.empty()) {

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "Hex.h"
 #include "Md5.h"
 
 namespace vardex {
@@ -17,13 +18,7 @@ std::string Md5Hex(std::string_view bytes) {
         EVP_DigestFinal_ex(context.get(), digest, &size) != 1 || size != 16) {
         return std::string();
     }
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < size; ++i) {
-        hex.push_back(kDigits[digest[i] >> 4]);
-        hex.push_back(kDigits[digest[i] & 0x0F]);
-    }
-    return hex;
+    return HexDigits(std::string_view(reinterpret_cast<const char*>(digest), size), false);
 }
 
 }  // namespace vardex

@@ -5,6 +5,7 @@
 
 #include <cctype>
 
+#include "Hex.h"
 #include "Md5.h"
 
 namespace vardex {
@@ -54,16 +55,8 @@ std::string Md5Hex(std::string_view bytes) {
     if (!ok) {
         return std::string();
     }
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const BYTE b : digest) {
-        hex.push_back(kDigits[b >> 4]);
-        hex.push_back(kDigits[b & 0x0F]);
-    }
-    for (char& c : hex) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return hex;
+    // Upper-case digits, then the whole text in lower case: lower-case digits.
+    return HexDigits(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest), false);
 }
 
 }  // namespace vardex

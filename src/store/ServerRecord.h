@@ -20,6 +20,10 @@ struct ServerRecord {
     std::string remark;
     int32_t status = kStatusNotPinged;
     std::string group;
+    // The last answer, kept for the run like the status: the round-trip time, and whether it
+    // was the port that answered a ping that went unanswered.
+    int32_t milliseconds = -1;
+    bool byPort = false;
     // Given by the table, never shared by two records of a run: tells a worker that the record
     // it pinged is still the one at an index after moves and deletes.
     uint64_t serial = 0;

@@ -36,8 +36,8 @@ void ServerTable::ReplaceAt(int index, std::string address, std::string port, st
         return;
     }
     ServerRecord& r = records_[static_cast<size_t>(index - 1)];
-    if (r.address != address) {
-        r.serial = nextSerial_++;  // a ping of the old address tells nothing of the new one
+    if (r.address != address || r.port != port) {
+        r.serial = nextSerial_++;  // a probe of the old server tells nothing of the new one
     }
     r.address = std::move(address);
     r.port = std::move(port);
@@ -70,12 +70,16 @@ void ServerTable::SetStatusAt(int index, int32_t status) {
     }
 }
 
-bool ServerTable::SetStatusIfSame(int index, uint64_t serial, int32_t status) {
+bool ServerTable::SetStatusIfSame(int index, uint64_t serial, int32_t status, int32_t milliseconds,
+                                  bool byPort) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!Valid(index) || records_[static_cast<size_t>(index - 1)].serial != serial) {
         return false;
     }
-    records_[static_cast<size_t>(index - 1)].status = status;
+    ServerRecord& r = records_[static_cast<size_t>(index - 1)];
+    r.status = status;
+    r.milliseconds = milliseconds;
+    r.byPort = byPort;
     return true;
 }
 

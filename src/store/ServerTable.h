@@ -21,16 +21,18 @@ public:
     // Makes room for that many more records, so that a long store is read in without moving
     // the records again and again.
     void Reserve(size_t more);
-    // Keeps the status; a new address makes it another server for answers still on their way,
-    // so the record gets a new serial number then.
+    // Keeps the status; a new address or port makes it another server for answers still on
+    // their way, so the record gets a new serial number then.
     void ReplaceAt(int index, std::string address, std::string port, std::string account,
                    std::string password, std::string remark, std::string group);
     void RemoveAt(int index);
     // Exchanges two records; each keeps its contents and serial number.
     void SwapAt(int i, int j);
     void SetStatusAt(int index, int32_t status);
-    // Sets the status only while the record at index is still the one with this serial.
-    bool SetStatusIfSame(int index, uint64_t serial, int32_t status);
+    // Sets the status and the last answer only while the record at index is still the one with
+    // this serial.
+    bool SetStatusIfSame(int index, uint64_t serial, int32_t status, int32_t milliseconds = -1,
+                         bool byPort = false);
     void SetGroupAt(int index, std::string group);
 
     // Calls f(const ServerRecord&) for the record at index under the lock; false if none.

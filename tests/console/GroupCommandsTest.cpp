@@ -1,197 +1,160 @@
-// The group buttons and the group file through the real window, across a restart.
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTableView>
-#include <QtTest/QtTest>
-#include <memory>
+// The three group buttons and picking a group: what the catalogue shows, which servers move, and
+// what the group file holds afterwards.
+#include <gtest/gtest.h>
 
-#include "ConsoleFixture.h"
-#include "WindowTestKit.h"
-#include "console/GbkQt.h"
-#include "console/MainWindow.h"
-#include "console/ServerListModel.h"
+#include "ConsoleTestKit.h"
 
-using namespace vardex;
-using vardex::testing::Child;
+namespace vardex {
+namespace {
 
-class GroupCommandsTest : public QObject {
-    Q_OBJECT
+using testing::ConsoleKit;
+using testing::Gbk;
+using testing::Texts;
+using Strings = std::vector<std::string>;
 
-    std::unique_ptr<vardex::testing::ConsoleFixture> console_;
+bool GroupFileExists(ConsoleKit& kit) {
+    kit.console->FlushSaves();
+    return std::filesystem::exists(testing::SystemPath(kit.dir.File("fz.ini")));
+}
 
-    MainWindow* Start() { return &console_->Start(); }
-    void Stop() { console_->Stop(); }
-    QComboBox* Combo() { return Child<QComboBox>(console_->window.get(), "组合框1"); }
-    void Type(const char* name) {
-        Child<QLineEdit>(console_->window.get(), "编辑框1")->setText(QString::fromUtf8(name));
+void RemoveGroupFile(ConsoleKit& kit) {
+    kit.console->FlushSaves();
+    std::filesystem::remove(testing::SystemPath(kit.dir.File("fz.ini")));
+}
+
+TEST(GroupCommands, AddingThreeGroupsAndPickingOneWritesTheWorkedExample) {
+    ConsoleKit kit;
+    kit.Start();
+    for (const char* name : {"Web", "DB", "Mail"}) {
+        const Effects added = kit.console->AddGroup(name);
+        EXPECT_TRUE(added.groupsChanged && added.groupsSaved);
+        EXPECT_FALSE(added.rowsReset);  // the list keeps showing what it showed
     }
-    void Press(const char* button) { Child<QPushButton>(console_->window.get(), button)->click(); }
-    void Pick(const char* name) {
-        const int index = Combo()->findText(QString::fromUtf8(name));
-        QVERIFY(index >= 0);
-        Combo()->setCurrentIndex(index);
-        emit Combo()->activated(index);
-    }
-    QStringList Items() {
-        QStringList items;
-        for (int i = 0; i < Combo()->count(); ++i) {
-            items << Combo()->itemText(i);
-        }
-        return items;
-    }
-    QStringList Addresses() {
-        QStringList rows;
-        for (int row = 0; row < console_->window->ListModel().rowCount(); ++row) {
-            rows << console_->window->ListModel().index(row, 0).data().toString();
-        }
-        return rows;
-    }
-    QByteArray GroupFile() {
-        return QByteArray::fromStdString(
-            vardex::testing::ReadFileBytes(console_->dir.File("fz.ini")));
-    }
-    QByteArray Gbk(const char* utf8) {
-        return QByteArray::fromStdString(ToGbk(QString::fromUtf8(utf8)).value());
-    }
+    EXPECT_EQ(kit.console->CurrentGroup(), 3);  // a new group is selected
+    kit.PickGroup("DB");
+    kit.console->Close();
+    const std::string expected =
+        "\x5b\xd7\xe9\xba\xcf\xbf\xf2\x5d\x0d\x0a\xd7\xe9\xba\xcf\xbf\xf2\x31\x3d\xcb\xf9\xd3\xd0"
+        "\xb7\xd6\xd7\xe9\x3c\x7c\x3e\x30\x3c\x7c\x7c\x3e\x57\x65\x62\x3c\x7c\x3e\x30\x3c\x7c\x7c"
+        "\x3e\x44\x42\x3c\x7c\x3e\x30\x3c\x7c\x7c\x3e\x4d\x61\x69\x6c\x3c\x7c\x3e\x30\x3c\x7c\x7c"
+        "\x3e\x32\x3c\x7c\x3e\x44\x42\x0d\x0a";
+    EXPECT_EQ(expected.size(), 75u);
+    EXPECT_EQ(kit.GroupFileText(), expected);
+}
 
-private slots:
-    void init() { console_ = std::make_unique<vardex::testing::ConsoleFixture>(); }
-    void cleanup() { console_.reset(); }
+TEST(GroupCommands, DeletingLeavesNothingSelectedAndTheServersAsTheyWere) {
+    ConsoleKit kit;
+    kit.WriteServers({"127.0.0.1|1||||DB"});
+    kit.Start();
+    kit.console->AddGroup("Web");
+    kit.console->AddGroup("DB");
+    kit.console->AddGroup("Mail");
+    kit.PickGroup("DB");
+    const Effects deleted = kit.console->DeleteGroup();
+    EXPECT_TRUE(deleted.groupsChanged && deleted.groupsSaved);
+    EXPECT_FALSE(deleted.rowsReset);
+    EXPECT_EQ(kit.console->CurrentGroup(), -1);
+    EXPECT_EQ(kit.console->Table().At(1)->group, "DB");
+    EXPECT_EQ(kit.GroupFileText(),
+              Gbk("[组合框]\r\n组合框1=所有分组<|>0<||>Web<|>0<||>Mail<|>0<||>-1<|>\r\n"));
+}
 
-    void aFirstStartSavesTheInitialCatalogue() {
-        Start();
-        QCOMPARE(Items(), QStringList{"所有分组"});
-        Stop();
-        QCOMPARE(GroupFile(), Gbk("[组合框]\r\n组合框1=所有分组<|>0<||>0<|>所有分组\r\n"));
+TEST(GroupCommands, RefusalsSayWhyAndWriteNothing) {
+    ConsoleKit kit;
+    kit.Start();
+    kit.console->AddGroup("Web");
+    const std::string saved = kit.GroupFileText();
+    struct Case {
+        const char* name;
+        std::function<Effects(Console&)> command;
+        const char* message;
+    } const cases[] = {
+        {"an existing name", [](Console& c) { return c.AddGroup("Web"); }, "分组重复"},
+        {"the name of every group", [](Console& c) { return c.AddGroup("所有分组"); }, "分组重复"},
+        {"a rename to its own name", [](Console& c) { return c.RenameGroup("Web"); }, "分组重复"},
+        {"a separator of the group file", [](Console& c) { return c.AddGroup("a<|>b"); },
+         "分组名不能包含“<|>”"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Effects refused = c.command(*kit.console);
+        EXPECT_EQ(Texts(refused), Strings{c.message});
+        EXPECT_EQ(refused.messages[0].title, "信息：");
+        EXPECT_FALSE(refused.groupsSaved || refused.groupsChanged);
     }
+    EXPECT_EQ(kit.console->GroupNames(), (Strings{"所有分组", "Web"}));
+    EXPECT_EQ(kit.GroupFileText(), saved);
+}
 
-    void addingThreeGroupsAndPickingOneWritesTheWorkedExample() {
-        Start();
-        for (const char* name : {"Web", "DB", "Mail"}) {
-            Type(name);
-            Press("按钮2");
-        }
-        QCOMPARE(Combo()->currentText(), QStringLiteral("Mail"));  // a new group is selected
-        Pick("DB");
-        console_->window->SaveGroups();
-        const QByteArray expected = QByteArray::fromHex(
-            "5bd7e9bacfbff25d0d0ad7e9bacfbff2313dcbf9d3d0b7d6d7e93c7c3e303c7c7c3e5765623c7c3e303c"
-            "7c7c3e44423c7c3e303c7c7c3e4d61696c3c7c3e303c7c7c3e323c7c3e44420d0a");
-        QCOMPARE(expected.size(), 75);
-        QCOMPARE(GroupFile(), expected);
-        Press("按钮4");
-        QCOMPARE(Combo()->currentIndex(), -1);
-        QCOMPARE(GroupFile(),
-                 Gbk("[组合框]\r\n组合框1=所有分组<|>0<||>Web<|>0<||>Mail<|>0<||>-1<|>\r\n"));
-    }
+TEST(GroupCommands, EmptyNamesAndEveryGroupStillRewriteTheFile) {
+    ConsoleKit kit;
+    kit.Start();
+    RemoveGroupFile(kit);
+    kit.console->AddGroup("");
+    EXPECT_TRUE(GroupFileExists(kit));
+    RemoveGroupFile(kit);
+    kit.console->RenameGroup("New");  // "所有分组" is selected: nothing is renamed
+    EXPECT_EQ(kit.console->GroupNames(), Strings{"所有分组"});
+    EXPECT_TRUE(GroupFileExists(kit));
+    RemoveGroupFile(kit);
+    const Effects nothing = kit.console->DeleteGroup();  // "所有分组" stays, and nothing is written
+    EXPECT_FALSE(nothing.groupsSaved);
+    EXPECT_EQ(kit.console->GroupNames(), Strings{"所有分组"});
+    EXPECT_FALSE(GroupFileExists(kit));
+}
 
-    void refusalsSayWhyAndWriteNothing() {
-        Start();
-        Type("Web");
-        Press("按钮2");
-        const QByteArray saved = GroupFile();
-        for (const char* name : {"Web", "所有分组"}) {
-            console_->messages.shown.clear();
-            Type(name);
-            Press("按钮2");
-            QCOMPARE(console_->messages.shown.size(), size_t(1));
-            QCOMPARE(console_->messages.shown[0].text, QStringLiteral("分组重复"));
-            QCOMPARE(console_->messages.shown[0].title, QStringLiteral("信息："));
-        }
-        Pick("Web");
-        Press("按钮3");  // renaming Web to its own name
-        QCOMPARE(console_->messages.shown.back().text, QStringLiteral("分组重复"));
-        Type("a<|>b");
-        Press("按钮2");
-        QVERIFY(console_->messages.shown.back().text.contains(QStringLiteral("<|>")));
-        QCOMPARE(Items(), QStringList({"所有分组", "Web"}));
-        QCOMPARE(GroupFile(), saved);
-    }
+TEST(GroupCommands, ARenameMovesTheServersAndEverythingComesBackAfterARestart) {
+    ConsoleKit kit;
+    kit.WriteServers({"127.0.0.1|1||||DB", "127.0.0.2|1||||Web", "127.0.0.3|1||||DB"});
+    kit.Start();
+    kit.console->AddGroup("DB");
+    kit.console->AddGroup("Web");
+    EXPECT_EQ(kit.PickGroup("DB").groupName, "DB");
+    EXPECT_EQ(kit.Addresses(), (Strings{"127.0.0.1", "127.0.0.3"}));
+    const Effects renamed = kit.console->RenameGroup("Database");
+    EXPECT_TRUE(renamed.rowsReset && renamed.groupsChanged && renamed.groupsSaved);
+    EXPECT_FALSE(renamed.storeSaved);  // the servers reach the store with its next save
+    EXPECT_EQ(kit.console->GroupNames().at(static_cast<size_t>(kit.console->CurrentGroup())),
+              "Database");
+    EXPECT_EQ(kit.Addresses(), (Strings{"127.0.0.1", "127.0.0.3"}));
+    EXPECT_EQ(kit.console->Table().At(1)->group, "Database");
+    EXPECT_EQ(kit.console->Table().At(2)->group, "Web");
+    kit.console->Close();
+    kit.console.reset();
+    kit.marker.running.clear();
 
-    void emptyNamesAndAllGroupsStillRewriteTheFile() {
-        Start();
-        QFile::remove(QString::fromStdString(console_->dir.File("fz.ini")));
-        Type("");
-        Press("按钮2");
-        QVERIFY(QFile::exists(QString::fromStdString(console_->dir.File("fz.ini"))));
-        QFile::remove(QString::fromStdString(console_->dir.File("fz.ini")));
-        Type("New");
-        Press("按钮3");  // "所有分组" is selected: nothing is renamed
-        QCOMPARE(Items(), QStringList{"所有分组"});
-        QVERIFY(QFile::exists(QString::fromStdString(console_->dir.File("fz.ini"))));
-        QFile::remove(QString::fromStdString(console_->dir.File("fz.ini")));
-        Press("按钮4");  // deleting "所有分组" does nothing at all
-        QCOMPARE(Items(), QStringList{"所有分组"});
-        QVERIFY(!QFile::exists(QString::fromStdString(console_->dir.File("fz.ini"))));
-    }
+    kit.Start();
+    EXPECT_EQ(kit.console->GroupNames(), (Strings{"所有分组", "Database", "Web"}));
+    EXPECT_EQ(kit.console->CurrentGroup(), 1);
+    EXPECT_EQ(kit.Addresses(), (Strings{"127.0.0.1", "127.0.0.3"}));  // the filter is back
+}
 
-    void aRenameMovesTheServersAndEverythingComesBackAfterARestart() {
-        console_->WriteStore("127.0.0.1|1||||DB\r\n127.0.0.2|1||||Web\r\n127.0.0.3|1||||DB\r\n");
-        Start();
-        for (const char* name : {"DB", "Web"}) {
-            Type(name);
-            Press("按钮2");
-        }
-        Pick("DB");
-        QCOMPARE(Addresses(), QStringList({"127.0.0.1", "127.0.0.3"}));
-        QCOMPARE(Child<QLineEdit>(console_->window.get(), "编辑框1")->text(), QStringLiteral("DB"));
-        Type("Database");
-        Press("按钮3");
-        QCOMPARE(Combo()->currentText(), QStringLiteral("Database"));
-        QCOMPARE(Addresses(), QStringList({"127.0.0.1", "127.0.0.3"}));
-        QCOMPARE(console_->state->table.At(1)->group, std::string("Database"));
-        QCOMPARE(console_->state->table.At(2)->group, std::string("Web"));
-        Stop();
+// With nothing selected, the rename names the servers without a group and refills the list
+// under the empty text, which no server carries any more.
+TEST(GroupCommands, RenamingWithNothingSelectedNamesTheUngroupedServers) {
+    ConsoleKit kit;
+    kit.WriteServers({"127.0.0.1|1||||", "127.0.0.2|1||||Web"});
+    kit.Start();
+    kit.console->AddGroup("Web");
+    kit.console->DeleteGroup();
+    EXPECT_EQ(kit.Addresses(), (Strings{"127.0.0.1", "127.0.0.2"}));
+    kit.console->RenameGroup("Lab");
+    EXPECT_EQ(kit.console->Table().At(1)->group, "Lab");
+    EXPECT_EQ(kit.console->Table().At(2)->group, "Web");
+    EXPECT_EQ(kit.console->GroupNames(), Strings{"所有分组"});
+    EXPECT_TRUE(kit.Addresses().empty());
+}
 
-        Start();
-        QCOMPARE(Items(), QStringList({"所有分组", "Database", "Web"}));
-        QCOMPARE(Combo()->currentText(), QStringLiteral("Database"));
-        QCOMPARE(Addresses(), QStringList({"127.0.0.1", "127.0.0.3"}));  // the filter is back
-    }
+TEST(GroupCommands, AQuoteInAGroupNameSurvivesARestart) {
+    ConsoleKit kit;
+    kit.Start();
+    kit.console->AddGroup("say \"hi\"");
+    EXPECT_NE(kit.GroupFileText().find(Gbk("say #引号hi#引号")), std::string::npos);
+    kit.console.reset();
+    kit.marker.running.clear();
+    kit.Start();
+    EXPECT_EQ(kit.console->GroupNames(), (Strings{"所有分组", "say \"hi\""}));
+}
 
-    // Adding and deleting a group leave the list as it was; the rename refills it under the
-    // empty text, which no server carries any more.
-    void renamingWithNothingSelectedNamesTheUngroupedServers() {
-        console_->WriteStore("127.0.0.1|1||||\r\n127.0.0.2|1||||Web\r\n");
-        Start();
-        Type("Web");
-        Press("按钮2");
-        Press("按钮4");  // nothing selected now
-        QCOMPARE(Addresses(), QStringList({"127.0.0.1", "127.0.0.2"}));
-        Type("Lab");
-        Press("按钮3");
-        QCOMPARE(console_->state->table.At(1)->group, std::string("Lab"));
-        QCOMPARE(console_->state->table.At(2)->group, std::string("Web"));
-        QCOMPARE(Items(), QStringList({"所有分组"}));
-        QCOMPARE(Addresses(), QStringList());
-    }
-
-    void anOpenEditorsGroupBoxIsNotTheWindowsOwn() {
-        Start();
-        Type("Web");
-        Press("按钮2");
-        Pick("所有分组");
-        vardex::testing::OnNextModal([this](QWidget* editor) {
-            Child<QComboBox>(editor, "组合框1")->setCurrentIndex(1);
-            console_->window->SaveGroups();  // as a close while the editor is open does
-            Child<QPushButton>(editor, "按钮2")->click();
-        });
-        Press("按钮_添加服务器");
-        QCOMPARE(GroupFile(),
-                 Gbk("[组合框]\r\n组合框1=所有分组<|>0<||>Web<|>0<||>0<|>所有分组\r\n"));
-    }
-
-    void aQuoteInAGroupNameSurvivesARestart() {
-        Start();
-        Type("say \"hi\"");
-        Press("按钮2");
-        QVERIFY(GroupFile().contains(Gbk("say #引号hi#引号")));
-        Stop();
-        Start();
-        QCOMPARE(Items(), QStringList({"所有分组", "say \"hi\""}));
-    }
-};
-
-QTEST_MAIN(GroupCommandsTest)
-#include "GroupCommandsTest.moc"
+}  // namespace
+}  // namespace vardex

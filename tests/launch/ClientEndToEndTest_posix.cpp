@@ -1,5 +1,5 @@
-// End to end on Linux: a stored server's connection file and command line, through the
-// stand-in, make a real FreeRDP log on to a real loopback server (freerdp-shadow-cli on a
+// End to end on Linux: a stored server's launch plan makes a real FreeRDP log on to a real
+// loopback server (freerdp-shadow-cli on a
 // virtual display, NLA against a SAM file). The client runs with +auth-only, so it ends with 0
 // for an accepted logon and 147 for a refused one.
 #include <gtest/gtest.h>
@@ -23,10 +23,8 @@
 #include "Environment_posix.h"
 #include "LaunchOptionsFor.h"
 #include "TempDir.h"
-#include "launch/ClientOptions.h"
-#include "launch/ConnectionFile.h"
+#include "launch/LaunchPlan.h"
 #include "platform/ClientStarter.h"
-#include "platform/KeyFileProtection.h"
 
 extern char** environ;
 
@@ -197,7 +195,7 @@ protected:
             << testing::ReadFileBytes(dir.File("server.log"));
     }
 
-    // A client of the stand-in's name that runs the real one, notes its arguments one a line
+    // A client of the plan's name that runs the real one, notes its arguments one a line
     // and keeps its end. With +auth-only it ends after the logon; a whole session runs under a
     // deadline, so 124 says it was still going when the deadline came.
     void InstallClient(bool authOnly) {
@@ -222,13 +220,12 @@ protected:
         server.port = std::to_string(port_);
         server.account = "administrator";
         server.password = password;
-        const ConnectionText text = BuildConnectionText(FieldsForServer(server, false), protection);
-        const std::string path = ConnectionFilePath(dir.path() + "/", *ConnectionFileName(server));
-        if (!text.ok() || !WriteConnectionFile(path, text.text)) {
+        const std::optional<ClientProgram> plan =
+            PlanFreeRdpLaunch(FieldsForServer(server, false), options);
+        if (!plan) {
             return std::nullopt;
         }
-        const ClientStartResult started =
-            StartClient(BuildClientCommandLine(path, BuildClientOptions(options)), protection);
+        const ClientStartResult started = MakeSystemClientStarter()->Start(*plan);
         EXPECT_TRUE(started.started) << started.reason;
         if (!started.started ||
             !testing::WaitUntil([this] { return std::filesystem::exists(status_); }, 60s)) {
@@ -241,7 +238,6 @@ protected:
 
     static constexpr const char* kPassword = "S3cret pw";
     testing::TempDir dir;
-    KeyFileProtection protection{dir.File("key/protect.key")};
 
 private:
     testing::SavedEnvironment savedHome_{"HOME"};

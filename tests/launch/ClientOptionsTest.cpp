@@ -4,7 +4,6 @@
 #include "LaunchOptionsFor.h"
 #include "launch/ClientOptions.h"
 #include "platform/CodePage.h"
-#include "platform/MstscStandIn.h"
 
 namespace vardex {
 namespace {
@@ -68,27 +67,6 @@ TEST(BuildClientCommandLine, QuotesThePathSoTheClientReadsItWhole) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(BuildClientCommandLine(c.path, c.options), c.expected);
-    }
-}
-
-TEST(BuildClientCommandLine, TheStandInReadsBackPathAndOptions) {
-    const std::string paths[] = {
-        "/run/user/1000/vardex/my server",
-        "C:\\Users\\a b\\AppData\\Local\\Temp\\",
-        "/tmp/vardex-0/a\"b \\\" /admin",
-        "/tmp/vardex-0/\xB7\xFE\xCE\xF1\xC6\xF7\x81\x5C",  // 服务器乗
-        "/tmp/vardex-0/\x80\" /admin \x80\\",              // € and quotes or backslashes
-    };
-    for (const std::string& path : paths) {
-        SCOPED_TRACE(path);
-        const auto request =
-            ParseClientCommandLine(BuildClientCommandLine(path, "/w:1024 /h:768 /f "));
-        ASSERT_TRUE(request);
-        EXPECT_EQ(request->connectionFile, GbkToUtf8(path).value());
-        EXPECT_EQ(request->width, 1024);
-        EXPECT_EQ(request->height, 768);
-        EXPECT_TRUE(request->fullScreen);
-        EXPECT_FALSE(request->admin);
     }
 }
 

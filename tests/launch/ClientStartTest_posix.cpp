@@ -1,5 +1,5 @@
-// Starting the client on Linux: the stand-in reads a real connection file and starts a fake
-// FreeRDP found on PATH, which records what it got.
+// Starting the client on Linux: the plan's FreeRDP, here a fake one found on PATH that records
+// what it got.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -7,15 +7,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "Environment_posix.h"
 #include "LaunchOptionsFor.h"
 #include "TempDir.h"
-#include "launch/ClientOptions.h"
-#include "launch/ConnectionFile.h"
+#include "launch/LaunchPlan.h"
 #include "platform/ClientStarter.h"
-#include "platform/KeyFileProtection.h"
 
 namespace vardex {
 namespace {
@@ -57,21 +57,20 @@ protected:
         ASSERT_EQ(::mkdir(record.c_str(), 0700), 0);
         ::setenv("PATH", bin.c_str(), 1);
         ::setenv("VARDEX_FAKE_CLIENT_RECORD", record.c_str(), 1);
+        ::unsetenv("VARDEX_FAKE_CLIENT_EXIT");
     }
 
     void InstallClient(const char* name) {
         ASSERT_EQ(::symlink(FAKE_RDP_CLIENT_PATH, (bin + "/" + name).c_str()), 0);
     }
 
-    // Writes the connection file of record and returns the command line for it.
-    std::string Prepare(const ServerRecord& server, bool redirectDisks,
-                        const LaunchOptions& options) {
-        const ConnectionText text =
-            BuildConnectionText(FieldsForServer(server, redirectDisks), protection);
-        EXPECT_TRUE(text.ok());
-        const std::string path = ConnectionFilePath(dir.path() + "/", *ConnectionFileName(server));
-        EXPECT_TRUE(WriteConnectionFile(path, text.text));
-        return BuildClientCommandLine(path, BuildClientOptions(options));
+    static ClientProgram Plan(std::optional<std::string> password) {
+        ConnectionFields fields;
+        fields.address = "192.168.1.10";
+        fields.port = "3389";
+        fields.account = "administrator";
+        fields.password = std::move(password);
+        return *PlanFreeRdpLaunch(fields, testing::LaunchOptionsFor(3, false));
     }
 
     std::string Recorded(const char* name) { return testing::ReadFileBytes(record + "/" + name); }
@@ -79,89 +78,30 @@ protected:
     testing::TempDir dir;
     std::string bin = dir.File("bin");
     std::string record = dir.File("record");
-    KeyFileProtection protection{dir.File("key/protect.key")};
+    std::unique_ptr<ClientStarter> starter = MakeSystemClientStarter();
     testing::SavedEnvironment savedPath{"PATH"};
     testing::SavedEnvironment savedRecord{"VARDEX_FAKE_CLIENT_RECORD"};
+    testing::SavedEnvironment savedExit{"VARDEX_FAKE_CLIENT_EXIT"};
 };
 
-ServerRecord Server() {
-    ServerRecord server;
-    server.address = "192.168.1.10";
-    server.port = "3389";
-    server.account = "administrator";
-    server.password = "S3cret pw";
-    server.remark = "\xB7\xFE\xCE\xF1\xC6\xF7 one";  // 服务器 one
-    return server;
-}
-
-struct StartCase {
-    const char* name;
-    void (*change)(ServerRecord&);
-    bool redirectDisks;
-    LaunchOptions options;
-    Strings arguments;  // after the program name
-    std::string standardInput;
-};
-
-constexpr const char* kConnectionBar = "/floatbar:sticky:on,default:visible,show:fullscreen";
-
-TEST_F(ClientStartTest, ClientGetsTheServerAndThePasswordOnStandardInputOnly) {
+TEST_F(ClientStartTest, ClientGetsThePlansArgumentsAndThePasswordOnStandardInputOnly) {
     InstallClient("xfreerdp");
-    const StartCase cases[] = {
-        {"1024*768 forced, disks ticked",
-         [](ServerRecord&) {},
-         true,
-         testing::LaunchOptionsFor(2, true),
-         {"/v:192.168.1.10:3389", "/u:administrator", "/w:1024", "/h:768", "/bpp:16", "/admin",
-          "/drives", "/sound", kConnectionBar, "+auto-reconnect", "/cert:tofu",
-          "/from-stdin:force"},
-         "S3cret pw\n"},
-        {"full screen, disks clear",
-         [](ServerRecord&) {},
-         false,
-         testing::LaunchOptionsFor(3, false),
-         {"/v:192.168.1.10:3389", "/u:administrator", "/f", "/bpp:16", "/smartcard", "/sound",
-          kConnectionBar, "+auto-reconnect", "/cert:tofu", "/from-stdin:force"},
-         "S3cret pw\n"},
-        {"custom size, another port",
-         [](ServerRecord& s) { s.port = "3390"; },
-         false,
-         testing::LaunchOptionsFor(4, false, "1280", "720"),
-         {"/v:192.168.1.10:3390", "/u:administrator", "/w:1280", "/h:720", "/bpp:16", "/smartcard",
-          "/sound", kConnectionBar, "+auto-reconnect", "/cert:tofu", "/from-stdin:force"},
-         "S3cret pw\n"},
-        {"no size chosen: the file's full screen",
-         [](ServerRecord&) {},
-         true,
-         testing::LaunchOptionsFor(0, false),
-         {"/v:192.168.1.10:3389", "/u:administrator", "/f", "/bpp:16", "/drives", "/sound",
-          kConnectionBar, "+auto-reconnect", "/cert:tofu", "/from-stdin:force"},
-         "S3cret pw\n"},
-        {"no password stored: nothing on standard input",
-         [](ServerRecord& s) { s.password.clear(); },
-         true,
-         testing::LaunchOptionsFor(1, false),
-         {"/v:192.168.1.10:3389", "/u:administrator", "/w:800", "/h:600", "/bpp:16", "/drives",
-          "/sound", kConnectionBar, "+auto-reconnect", "/cert:tofu"},
-         ""},
-    };
-    for (const StartCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const std::optional<std::string>& password :
+         {std::optional<std::string>("S3cret pw"), std::optional<std::string>()}) {
+        SCOPED_TRACE(password.value_or("no password"));
         std::filesystem::remove_all(record);
         std::filesystem::create_directory(record);
-        ServerRecord server = Server();
-        c.change(server);
-        const ClientStartResult result =
-            StartClient(Prepare(server, c.redirectDisks, c.options), protection);
+        const ClientProgram plan = Plan(password);
+        const ClientStartResult result = starter->Start(plan);
         ASSERT_TRUE(result.started) << result.reason;
         EXPECT_EQ(result.clientName, "xfreerdp");
         ASSERT_TRUE(WaitFor(record + "/done", 10s));
 
         Strings expected = {"xfreerdp"};
-        expected.insert(expected.end(), c.arguments.begin(), c.arguments.end());
+        expected.insert(expected.end(), plan.arguments.begin(), plan.arguments.end());
         EXPECT_EQ(SplitAtZero(Recorded("args")), expected);
         EXPECT_EQ(SplitAtZero(Recorded("cmdline")), expected);
-        EXPECT_EQ(Recorded("stdin"), c.standardInput);
+        EXPECT_EQ(Recorded("stdin"), password ? *password + "\n" : "");
         EXPECT_EQ(Recorded("cmdline").find("S3cret"), std::string::npos);
         EXPECT_EQ(Recorded("environ").find("S3cret"), std::string::npos);
         EXPECT_TRUE(Reaped(result.processId, 5s)) << "the client is left as a zombie";
@@ -170,8 +110,7 @@ TEST_F(ClientStartTest, ClientGetsTheServerAndThePasswordOnStandardInputOnly) {
 
 TEST_F(ClientStartTest, Xfreerdp3IsTakenWhenItIsTheOnlyOne) {
     InstallClient("xfreerdp3");
-    const ClientStartResult result =
-        StartClient(Prepare(Server(), false, testing::LaunchOptionsFor(3, false)), protection);
+    const ClientStartResult result = starter->Start(Plan("pw"));
     ASSERT_TRUE(result.started) << result.reason;
     EXPECT_EQ(result.clientName, "xfreerdp3");
     ASSERT_TRUE(WaitFor(record + "/done", 10s));
@@ -179,38 +118,45 @@ TEST_F(ClientStartTest, Xfreerdp3IsTakenWhenItIsTheOnlyOne) {
 }
 
 TEST_F(ClientStartTest, MissingClientIsReportedByName) {
-    const ClientStartResult result =
-        StartClient(Prepare(Server(), false, testing::LaunchOptionsFor(3, false)), protection);
+    const ClientStartResult result = starter->Start(Plan("pw"));
     EXPECT_FALSE(result.started);
     EXPECT_EQ(result.problem, ClientStartProblem::ClientMissing);
     EXPECT_EQ(result.clientName, "xfreerdp");
     EXPECT_NE(result.reason.find("xfreerdp"), std::string::npos);
 }
 
-TEST_F(ClientStartTest, UnusableCommandLineOrFileStartsNothing) {
+// FreeRDP ends with 128 and more when it could not connect; below that a session ended.
+TEST_F(ClientStartTest, AClientThatEndsWithoutASessionIsTold) {
     InstallClient("xfreerdp");
-    struct Case {
-        const char* name;
-        std::string commandLine;
-        ClientStartProblem problem;
-    };
-    testing::WriteFileBytes(dir.File("no-address"), "username:s:x\r\n");
-    const Case cases[] = {
-        {"no file named", "mstsc.exe ", ClientStartProblem::CommandLineUnusable},
-        {"file missing", BuildClientCommandLine(dir.File("missing"), "/f "),
-         ClientStartProblem::ConnectionFileUnusable},
-        {"file without an address", BuildClientCommandLine(dir.File("no-address"), ""),
-         ClientStartProblem::ConnectionFileUnusable},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ClientStartResult result = StartClient(c.commandLine, protection);
-        EXPECT_FALSE(result.started);
-        EXPECT_EQ(result.problem, c.problem);
-        EXPECT_FALSE(result.reason.empty());
+    for (const int exitCode : {147, 0, 12}) {
+        SCOPED_TRACE(exitCode);
+        std::filesystem::remove_all(record);
+        std::filesystem::create_directory(record);
+        ::setenv("VARDEX_FAKE_CLIENT_EXIT", std::to_string(exitCode).c_str(), 1);
+        std::mutex mutex;
+        std::vector<ClientFailure> failures;
+        starter->OnClientFailure([&](const ClientFailure& failure) {
+            std::lock_guard<std::mutex> lock(mutex);
+            failures.push_back(failure);
+        });
+        const ClientStartResult result = starter->Start(Plan("pw"));
+        ASSERT_TRUE(result.started) << result.reason;
+        ASSERT_TRUE(Reaped(result.processId, 10s));
+        const auto told = [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return !failures.empty();
+        };
+        EXPECT_EQ(testing::WaitUntil(told, exitCode >= 128 ? 5000ms : 200ms), exitCode >= 128);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (exitCode < 128) {
+            EXPECT_TRUE(failures.empty());
+            continue;
+        }
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].exitCode, exitCode);
+        EXPECT_EQ(failures[0].processId, result.processId);
+        EXPECT_EQ(failures[0].server, "192.168.1.10:3389");
     }
-    std::this_thread::sleep_for(100ms);
-    EXPECT_FALSE(std::filesystem::exists(record + "/args")) << "a client was started";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Starting the client on Windows: CreateProcessW of the GBK command line, which a helper that
-// stands in for the client records as the system hands it over.
+// Starting the client on Windows: CreateProcessW of the plan's GBK command line, which a helper
+// that stands in for the client records as the system hands it over.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,6 +10,7 @@
 #include "WinTestKit.h"
 #include "launch/ClientOptions.h"
 #include "launch/ConnectionFile.h"
+#include "launch/LaunchPlan.h"
 #include "platform/ClientStarter.h"
 #include "platform/CodePage.h"
 
@@ -26,6 +27,13 @@ std::wstring Wide(const std::string& utf8) {
 
 std::string Utf16Bytes(const std::u16string& text) {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+}
+
+ClientStartResult Start(const std::string& commandLine) {
+    ClientProgram program;
+    program.program = "mstsc.exe";
+    program.commandLine = commandLine;
+    return MakeSystemClientStarter()->Start(program);
 }
 
 bool SystemHasTheClient() {
@@ -55,7 +63,7 @@ TEST_F(ClientStartWin, TheClientGetsTheCommandLineWholeAndOpensTheFile) {
     const std::string built = BuildClientCommandLine(path, "/w:800 /h:600 /admin ");
     const std::string line =
         "\"" + std::string(COMMAND_LINE_RECORD_PATH) + "\"" + built.substr(built.find(' '));
-    const ClientStartResult result = StartClient(line);
+    const ClientStartResult result = Start(line);
     ASSERT_TRUE(result.started) << result.reason;
     EXPECT_EQ(result.problem, ClientStartProblem::None);
     EXPECT_GT(result.processId, 0);
@@ -75,7 +83,7 @@ TEST_F(ClientStartWin, AMissingClientIsReported) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ClientStartResult result = StartClient(c.line);
+        const ClientStartResult result = Start(c.line);
         EXPECT_FALSE(result.started);
         EXPECT_EQ(result.problem, ClientStartProblem::ClientMissing);
         EXPECT_EQ(result.clientName, "mstsc.exe");
@@ -92,7 +100,8 @@ TEST_F(ClientStartWin, TheClientIsTheSystemsOwnNotOneInTheCurrentFolder) {
                                SystemPath(dir.File("mstsc.exe")));
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(SystemPath(dir.path()));
-    const ClientStartResult result = StartClient(BuildClientCommandLine(path, ""));
+    const ClientStartResult result =
+        MakeSystemClientStarter()->Start(PlanMstscLaunch(path, LaunchOptions()));
     std::filesystem::current_path(before);
     EXPECT_FALSE(result.started);
     EXPECT_EQ(result.problem, ClientStartProblem::ClientMissing);
@@ -102,9 +111,9 @@ TEST_F(ClientStartWin, TheClientIsTheSystemsOwnNotOneInTheCurrentFolder) {
 TEST_F(ClientStartWin, ACommandLineThatIsNoGbkStartsNothing) {
     for (const std::string& line : {std::string(), "\"" + path + "\xFF\""}) {
         SCOPED_TRACE(line);
-        const ClientStartResult result = StartClient(line);
+        const ClientStartResult result = Start(line);
         EXPECT_FALSE(result.started);
-        EXPECT_EQ(result.problem, ClientStartProblem::CommandLineUnusable);
+        EXPECT_EQ(result.problem, ClientStartProblem::SystemRefused);
     }
 }
 

@@ -1,5 +1,6 @@
 // Code page 936 conversions, as Windows makes them.
 #include <gtest/gtest.h>
+#include <random>
 
 #include "platform/CodePage.h"
 
@@ -84,6 +85,56 @@ TEST(ReverseUtf16Text, ReversesCodeUnitsSoASurrogatePairIsSwapped) {
     const std::u16string swapped = {u'y', 0xDE00, 0xD83D, u'x'};
     EXPECT_EQ(ReverseCodeUnits(u"x\U0001F600y"), swapped);
     EXPECT_EQ(ReverseCodeUnits(u""), std::u16string());
+}
+
+}  // namespace
+}  // namespace vardex
+
+namespace vardex {
+namespace {
+
+// Stored texts through a window and back: every byte comes back, whatever this system can read.
+TEST(ShownText, StoredBytesComeBackUnchanged) {
+    const std::string cases[] = {
+        "plain",
+        "\xBB\xFA\xB7\xBF",          // 机房
+        "\xAA\xA1\xF8\xA1\xA1\x40",  // Windows' private-use pairs
+        "\xBB\xFA\xFF\xB7\xBF",      // a stray 0xFF between two characters
+        "ab\xB0",                    // a lead byte at the end
+        "\x81 x",                    // a lead byte before a byte that is no trail
+        "\x80",                      // the euro sign
+        std::string("a\0b", 3),
+    };
+    for (const std::string& stored : cases) {
+        SCOPED_TRACE(stored);
+        const std::string shown = GbkToShown(stored);
+        EXPECT_EQ(ShownToGbk(shown).value_or("<refused>"), stored);
+        EXPECT_EQ(FirstNonGbkCharacter(shown), "");
+    }
+    // What reads well shows as its characters, with the unreadable byte apart.
+    const std::string mixed = GbkToShown("\xBB\xFA\xFF\xB7\xBF");
+    EXPECT_EQ(mixed.rfind("机", 0), 0u);
+    EXPECT_EQ(mixed.substr(mixed.size() - 3), "房");
+    EXPECT_EQ(mixed.find("\xEF\xBF\xBD"), std::string::npos);  // no U+FFFD
+}
+
+TEST(ShownText, AnyBytesComeBackUnchanged) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int round = 0; round < 3000; ++round) {
+        std::string stored(static_cast<size_t>(round % 12), '\0');
+        for (char& c : stored) {
+            c = static_cast<char>(byte(random));
+        }
+        ASSERT_EQ(ShownToGbk(GbkToShown(stored)).value_or("<refused>"), stored);
+    }
+}
+
+TEST(ShownText, TypedTextWithoutAGbkFormIsRefused) {
+    EXPECT_FALSE(ShownToGbk("a😀"));
+    EXPECT_EQ(FirstNonGbkCharacter("a😀b"), "😀");
+    EXPECT_FALSE(ShownToGbk("\xF4\x8F\xBC"));  // the start of a kept byte, cut short
+    EXPECT_FALSE(ShownToGbk("\xFF"));          // no UTF-8
 }
 
 }  // namespace

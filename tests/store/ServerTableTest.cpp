@@ -50,21 +50,29 @@ TEST(ServerTable, SerialsAreUniqueAndMoveWithTheirRecord) {
 
 // The status stays; an answer still on its way belongs to the record only while the address
 // it was sent to is the record's address.
-TEST(ServerTable, ReplaceKeepsStatusAndTheSerialOfTheSameAddress) {
+TEST(ServerTable, ReplaceKeepsStatusAndTheSerialOfTheSameServer) {
     ServerTable table;
     table.Append(Named("A"));
     table.SetStatusAt(1, kStatusOffline);
     const uint64_t serial = table.At(1)->serial;
-    table.ReplaceAt(1, "A", "p", "u", "pw", "r", "g");
+    const std::string port = table.At(1)->port;
+    table.ReplaceAt(1, "A", port, "u", "pw", "r", "g");
     const ServerRecord r = *table.At(1);
-    EXPECT_EQ(r.address + r.port + r.account + r.password + r.remark + r.group, "Apupwrg");
+    EXPECT_EQ(r.address + r.account + r.password + r.remark + r.group, "Aupwrg");
     EXPECT_EQ(r.status, kStatusOffline);
     EXPECT_EQ(r.serial, serial);
 
-    table.ReplaceAt(1, "B", "p", "u", "pw", "r", "g");
-    EXPECT_EQ(table.At(1)->status, kStatusOffline);
-    EXPECT_FALSE(table.SetStatusIfSame(1, serial, kStatusOnline));
-    EXPECT_EQ(table.At(1)->status, kStatusOffline);
+    // Another address or port is another server for answers still on their way.
+    for (const auto& [address, newPort] :
+         {std::pair<std::string, std::string>{"B", port}, {"A", port + "1"}}) {
+        SCOPED_TRACE(address + ":" + newPort);
+        table.ReplaceAt(1, "A", port, "u", "pw", "r", "g");
+        const uint64_t before = table.At(1)->serial;
+        table.ReplaceAt(1, address, newPort, "u", "pw", "r", "g");
+        EXPECT_EQ(table.At(1)->status, kStatusOffline);
+        EXPECT_FALSE(table.SetStatusIfSame(1, before, kStatusOnline));
+        EXPECT_EQ(table.At(1)->status, kStatusOffline);
+    }
 }
 
 TEST(ServerTable, StatusWritesFromAnotherThreadAreSafe) {

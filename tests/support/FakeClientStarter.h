@@ -1,9 +1,7 @@
-// A client starter for tests: it records every command line, runs the test's own check while
-// the client is being started, and starts nothing.
+// A client starter for tests: it records every plan, answers with the test's result, and starts
+// nothing. failed is what the console asked to be told of clients that fail later.
 #pragma once
 
-#include <functional>
-#include <string>
 #include <vector>
 
 #include "platform/ClientStarter.h"
@@ -12,19 +10,20 @@ namespace vardex::testing {
 
 class FakeClientStarter : public ClientStarter {
 public:
-    ClientStartResult Start(std::string_view commandLine) override {
-        commandLines.emplace_back(commandLine);
-        if (duringStart) {
-            duringStart();
-        }
-        ClientStartResult result;
-        result.started = true;
-        result.clientName = "fake";
+    ClientStartResult Start(const ClientProgram& program) override {
+        programs.push_back(program);
         return result;
     }
+    void OnClientFailure(ClientFailureHandler handler) override { failed = std::move(handler); }
 
-    std::vector<std::string> commandLines;
-    std::function<void()> duringStart;
+    std::vector<ClientProgram> programs;
+    ClientStartResult result = [] {
+        ClientStartResult started;
+        started.started = true;
+        started.clientName = "fake";
+        return started;
+    }();
+    ClientFailureHandler failed;
 };
 
 }  // namespace vardex::testing

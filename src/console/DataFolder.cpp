@@ -1,0 +1,23 @@
+#include "DataFolder.h"
+
+#include "platform/FileIo.h"
+#include "platform/RunDirectory.h"
+
+namespace vardex {
+
+FolderAccess SystemFolderAccess() {
+    return {IsMissingFile, IsWritableFolder, MakeFolders};
+}
+
+std::string ChooseDataFolder(const std::string& programFolder, const std::string& userFolder,
+                             const FolderAccess& access) {
+    // Anything named ms.ini, a link or a file that cannot be read included, is the user's store.
+    if (!access.isMissing(JoinPath(programFolder, "ms.ini")) ||
+        access.isWritableFolder(programFolder)) {
+        return programFolder;
+    }
+    access.makeFolders(userFolder);
+    return userFolder;
+}
+
+}  // namespace vardex

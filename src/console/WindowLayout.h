@@ -1,0 +1,69 @@
+// The windows' faces: every control with its kind, name, caption and place, and the server
+// list's columns. Both front ends build their windows from these tables, so they cannot drift
+// apart. Places are client-area pixels at 96 DPI, relative to the group box a control sits in.
+#pragma once
+
+#include <vector>
+
+namespace vardex {
+
+enum class ControlKind {
+    GroupBox,
+    Button,
+    Edit,
+    PasswordEdit,   // shows "*" for every character
+    MultiLineEdit,  // Enter starts a new line
+    Label,
+    RadioButton,
+    CheckBox,
+    DropDownList,
+    ServerList,
+    Link,
+    Picture,
+};
+
+struct ControlSpec {
+    ControlKind kind;
+    const char* name;     // UTF-8, as the code calls the control
+    const char* caption;  // UTF-8; a box's initial text
+    const char* parent;   // the group box the control sits in; "" for the window
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+struct WindowSpec {
+    const char* title;
+    // The layouts were drawn for the classic Windows frame of a window that cannot be resized:
+    // a border of 3 pixels on every side and a caption of 19 pixels above the client area.
+    int outerWidth;
+    int outerHeight;
+    std::vector<ControlSpec> controls;
+
+    int ClientWidth() const { return outerWidth - 6; }
+    int ClientHeight() const { return outerHeight - 25; }
+    // The control of that name; nullptr when there is none.
+    const ControlSpec* Find(const char* name) const;
+};
+
+const WindowSpec& MainWindowLayout();
+const WindowSpec& ServerEditorLayout();
+const WindowSpec& AuthenticationWindowLayout();
+const WindowSpec& StartupPasswordWindowLayout();
+
+enum class ColumnAlignment { Left, Centre };
+
+struct ColumnSpec {
+    const char* title;
+    int width;
+    ColumnAlignment alignment;
+};
+
+// The server list's five columns: address, port, account, status, remark.
+const std::vector<ColumnSpec>& ServerListColumns();
+
+// The list's rows are 17 pixels high; its font is 宋体 at 12 pixels.
+inline constexpr int kServerListRowHeight = 17;
+
+}  // namespace vardex

@@ -1,0 +1,92 @@
+#include "WindowBuilder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <map>
+#include <string>
+
+#include "InputGuard.h"
+#include "ServerListView.h"
+
+namespace vardex {
+namespace {
+
+QWidget* Make(const ControlSpec& spec, QWidget* parent, MessageBoxes& messages) {
+    const QString caption = QString::fromUtf8(spec.caption);
+    switch (spec.kind) {
+        case ControlKind::GroupBox:
+            return new QGroupBox(caption, parent);
+        case ControlKind::Button: {
+            auto* button = new QPushButton(caption, parent);
+            button->setAutoDefault(false);
+            return button;
+        }
+        case ControlKind::Edit:
+        case ControlKind::PasswordEdit: {
+            auto* edit = new QLineEdit(caption, parent);
+            new InputGuard(edit, messages);
+            if (spec.kind == ControlKind::PasswordEdit) {
+                edit->setEchoMode(QLineEdit::Password);
+                edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
+            }
+            return edit;
+        }
+        case ControlKind::MultiLineEdit: {
+            auto* edit = new QPlainTextEdit(caption, parent);
+            new InputGuard(edit, messages);
+            return edit;
+        }
+        case ControlKind::Label:
+            return new QLabel(caption, parent);
+        case ControlKind::RadioButton:
+            return new QRadioButton(caption, parent);
+        case ControlKind::CheckBox:
+            return new QCheckBox(caption, parent);
+        case ControlKind::DropDownList:
+            return new QComboBox(parent);
+        case ControlKind::ServerList:
+            return new ServerListView(parent);
+        case ControlKind::Link:
+        case ControlKind::Picture:
+            break;
+    }
+    auto* label = new QLabel(parent);
+    if (spec.kind == ControlKind::Picture) {
+        label->setAlignment(Qt::AlignCenter);
+    }
+    return label;
+}
+
+}  // namespace
+
+QFont WindowFont(const QFont& base) {
+    QFont font = base;
+    font.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun"),
+                      QStringLiteral("WenQuanYi Micro Hei")});
+    font.setPixelSize(12);
+    return font;
+}
+
+void BuildWindow(QWidget& window, const WindowSpec& spec, MessageBoxes& messages) {
+    window.setWindowTitle(QString::fromUtf8(spec.title));
+    window.setFont(WindowFont(window.font()));
+    window.setFixedSize(spec.ClientWidth(), spec.ClientHeight());
+    std::map<std::string, QWidget*> boxes;
+    for (const ControlSpec& control : spec.controls) {
+        QWidget* parent = *control.parent ? boxes.at(control.parent) : &window;
+        QWidget* widget = Make(control, parent, messages);
+        widget->setObjectName(QString::fromUtf8(control.name));
+        widget->setGeometry(control.x, control.y, control.width, control.height);
+        if (control.kind == ControlKind::GroupBox) {
+            boxes[control.name] = widget;
+        }
+    }
+}
+
+}  // namespace vardex

@@ -1,0 +1,79 @@
+// Where the data lives: beside the program where it can write or already keeps its store, in the
+// user's own folder otherwise.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "TempDir.h"
+#include "console/DataFolder.h"
+#include "platform/FileIo.h"
+#include "platform/RunDirectory.h"
+
+namespace vardex {
+namespace {
+
+using testing::SystemPath;
+
+TEST(ChooseDataFolder, BesideTheProgramWhereItCanWriteOrFindsItsStore) {
+    struct Case {
+        const char* name;
+        bool writable;
+        const char* inProgramFolder;  // "" for nothing; "link" for a link named ms.ini
+        bool beside;
+    } const cases[] = {
+        {"writable", true, "", true},
+        {"read-only", false, "", false},
+        {"read-only but holding ms.ini", false, "file", true},
+        {"read-only, ms.ini a link to a store elsewhere", false, "link", true},
+        {"read-only, ms.ini a link that leads nowhere", false, "dangling", true},
+        {"writable and holding ms.ini", true, "file", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir dir;
+        const std::string program = dir.File("program");
+        const std::string user = dir.File("home/.local/share/vardex");  // missing until chosen
+        std::filesystem::create_directory(SystemPath(program));
+        const std::string store = JoinPath(program, "ms.ini");
+        if (std::string(c.inProgramFolder) == "file") {
+            testing::WriteFileBytes(store, "x");
+        } else if (std::string(c.inProgramFolder) != "") {
+            const std::string target = dir.File("synced/ms.ini");
+            if (std::string(c.inProgramFolder) == "link") {
+                std::filesystem::create_directory(SystemPath(dir.File("synced")));
+                testing::WriteFileBytes(target, "x");
+            }
+            std::error_code error;
+            std::filesystem::create_symlink(SystemPath(target), SystemPath(store), error);
+            if (error) {
+                GTEST_SKIP() << "this system makes no symbolic links here: " << error.message();
+            }
+        }
+        // Root may write anywhere; whether the folder is writable comes from the case.
+        FolderAccess access = SystemFolderAccess();
+        access.isWritableFolder = [&](const std::string& path) {
+            return path == program && c.writable;
+        };
+        const std::string chosen = ChooseDataFolder(program, user, access);
+        EXPECT_EQ(chosen, c.beside ? program : user);
+        EXPECT_EQ(std::filesystem::is_directory(SystemPath(user)), !c.beside);
+    }
+}
+
+TEST(ChooseDataFolder, AProgramFolderThatIsALinkCountsAsTheFolderItLeadsTo) {
+    testing::TempDir dir;
+    std::filesystem::create_directory(SystemPath(dir.File("real")));
+    std::error_code error;
+    std::filesystem::create_directory_symlink(SystemPath(dir.File("real")),
+                                              SystemPath(dir.File("program")), error);
+    if (error) {
+        GTEST_SKIP() << "this system makes no symbolic links here: " << error.message();
+    }
+    EXPECT_TRUE(IsWritableFolder(dir.File("program")));
+    EXPECT_EQ(ChooseDataFolder(dir.File("program"), dir.File("user")), dir.File("program"));
+    EXPECT_FALSE(IsWritableFolder(dir.File("missing")));
+}
+
+}  // namespace
+}  // namespace vardex

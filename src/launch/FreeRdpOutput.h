@@ -50,8 +50,8 @@ enum class ClientStream { Output, Error };
 // prompt once, when its text is complete. A prompt has no line end: the client waits after it.
 class FreeRdpOutputReader {
 public:
-    // The prompts that the bytes complete, in order. Feed what both streams have ready before
-    // acting on a prompt: the name mismatch warning comes on the other stream.
+    // The prompts that the bytes complete, in order. In each round read the standard error
+    // before the standard output: the client warns of a name mismatch there before it asks.
     std::vector<ClientPrompt> Read(ClientStream stream, std::string_view bytes);
 
     // The last certificate the client described, asked about or not: with /from-stdin it refuses

@@ -50,6 +50,9 @@ void ReadHostAndPort(std::string_view text, CertificateQuestion& certificate) {
         }
         port = port * 10 + (c - '0');
     }
+    if (port > 65535) {
+        return;
+    }
     certificate.host = std::string(text.substr(0, colon));
     certificate.port = port;
 }

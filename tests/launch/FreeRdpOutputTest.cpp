@@ -134,6 +134,7 @@ TEST(FreeRdpOutputReader, HostsPortsAndSubjectsAsFreeRdpWritesThem) {
         {"host name", "Certificate details for rdp.example.invalid:3389 (RDP-Server):",
          "rdp.example.invalid", 3389},
         {"no port", "Certificate details for rdp (RDP-Server):", "", 0},
+        {"no port number", "Certificate details for rdp:99999 (RDP-Server):", "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -255,6 +255,13 @@ TEST(ClassifyClientEnd, TheRecordedEnds) {
          "[0x0002000D]\n"
          "[05:30:49:620] [24866:24867] [ERROR][com.freerdp.core] - freerdp_post_connect failed\n",
          ClientEndKind::LogonRefused},
+        {"no account, input closed at the hidden domain prompt", 159,
+         "[05:57:02:899] [16905:16906] [ERROR][com.freerdp.client.common] - GetLine returned No "
+         "such file or directory [2]\n"
+         "[05:57:02:899] [16905:16906] [ERROR][com.freerdp.core] - "
+         "nla_client_init:freerdp_set_last_error_ex ERRCONNECT_NO_OR_MISSING_CREDENTIALS "
+         "[0x0002001B]\n",
+         ClientEndKind::LogonRefused},
         {"as reported by FreeRDP 2.3 from a Windows server", 131,
          "[WARN] [com.freerdp.core.nla] - SPNEGO received NTSTATUS: STATUS_LOGON_FAILURE "
          "[0xC000006D] from server\n"

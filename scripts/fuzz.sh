@@ -12,7 +12,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-targets=(store_read store_write text_markers combo_value ini_file launch_plan)
+targets=(store_read store_write text_markers combo_value ini_file launch_plan freerdp_output)
 mkdir -p build-fuzz/findings
 failed=()
 for target in "${targets[@]}"; do

@@ -21,6 +21,7 @@ run store build/bench/bench_store "${repeated[@]}"
 run list build/bench/bench_list "${repeated[@]}"
 run connection build/bench/bench_connection_file "${repeated[@]}"
 run monitor build/bench/bench_monitor
+run probe build/bench/bench_probe
 run startup xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench_startup
 
 # A number of one run: its median or mean time in ms, or a counter of its own.
@@ -79,6 +80,15 @@ row "BuildConnectionText, password protected" "1 server" \
 row "Monitor pass, system pinger" "1,000 loopback servers" "$(mean_ms monitor BM_MonitorPass)" ms ""
 row "GUI thread's longest stall in a pass" "1,000 loopback servers" \
   "$(counter monitor BM_MonitorPass longest_stall_ms)" ms 16
+probe_s() {  # run name prefix -> its time in seconds
+  awk -v ms="$(mean_ms probe "$1")" 'BEGIN { print ms / 1000 }'
+}
+row "Probe pass, no answer to ping or port" "1,000 servers" \
+  "$(probe_s "BM_ProbePass/silent/window:1024/descriptors:0")" s 10
+row "The same, with 1,024 descriptors allowed" "1,000 servers" \
+  "$(probe_s "BM_ProbePass/silent/window:1024/descriptors:1024")" s ""
+row "Probe pass, answering the ping" "10,000 loopback servers" \
+  "$(mean_ms probe "BM_ProbePass/answering/window:1024/descriptors:0")" ms 2000
 row "Start to main window shown (median of 10)" "$(servers 10000)" \
   "$(counter startup BM_StartToWindowShown median_ms)" ms 70
 row "Peak memory of that start" "$(servers 10000)" \

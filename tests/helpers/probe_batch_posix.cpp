@@ -10,7 +10,6 @@
 #include <netinet/in.h>
 #include <netinet/ip_icmp.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -33,8 +32,6 @@
 #include "NetworkNamespace_posix.h"
 #include "platform/Prober.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace vardex::testing;
@@ -42,32 +39,6 @@ using Clock = std::chrono::steady_clock;
 
 long long MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-// Runs "ip" with args inside the namespace.
-void RunIp(std::vector<std::string> args) {
-    args.insert(args.begin(), "ip");
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    int status = 0;
-    if (::posix_spawnp(&child, "ip", nullptr, nullptr, argv.data(), environ) != 0 ||
-        ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        errno = 0;
-        Refuse("ip " + args[1] + " " + args[2]);
-    }
-}
-
-// Packets to these networks leave through an interface that drops them all, so that no echo
-// request and no connection is ever answered, nor refused.
-void MakeSilentNetwork() {
-    RunIp({"link", "add", "silent0", "type", "ifb"});
-    RunIp({"addr", "add", "10.200.0.1/16", "dev", "silent0"});
-    RunIp({"-6", "addr", "add", "fd00:200::1/64", "dev", "silent0", "nodad"});
-    RunIp({"link", "set", "silent0", "up"});
 }
 
 in_addr_t Address(const std::string& text) {

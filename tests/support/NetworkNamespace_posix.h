@@ -1,6 +1,7 @@
 // For the helpers that the pinger's and the prober's tests run inside a network namespace of
-// their own: setting it up (loopback, sysctls, a name server that never answers, files of their
-// own in place of the system's), and counting the process's open descriptors. A setup step that
+// their own, and the prober's benchmark: setting it up (loopback, sysctls, a name server that
+// never answers, files of their own in place of the system's, a network where nothing answers),
+// and counting the process's open descriptors. A setup step that
 // the system refuses ends the helper with kSetupRefused.
 #pragma once
 
@@ -8,9 +9,11 @@
 #include <dirent.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +23,9 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace vardex::testing {
 
@@ -110,6 +116,32 @@ inline int StartSilentNameServer() {
     }
     ReplaceSystemFile("/etc/resolv.conf", "nameserver 127.0.0.1\noptions timeout:10 attempts:1\n");
     return fd;
+}
+
+// Runs "ip" with args inside the namespace.
+inline void RunIp(std::vector<std::string> args) {
+    args.insert(args.begin(), "ip");
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    int status = 0;
+    if (::posix_spawnp(&child, "ip", nullptr, nullptr, argv.data(), environ) != 0 ||
+        ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        errno = 0;
+        Refuse("ip " + args[1] + " " + args[2]);
+    }
+}
+
+// Packets to these networks leave through an interface that drops them all, so that no echo
+// request and no connection is ever answered, nor refused.
+inline void MakeSilentNetwork() {
+    RunIp({"link", "add", "silent0", "type", "ifb"});
+    RunIp({"addr", "add", "10.200.0.1/16", "dev", "silent0"});
+    RunIp({"-6", "addr", "add", "fd00:200::1/64", "dev", "silent0", "nodad"});
+    RunIp({"link", "set", "silent0", "up"});
 }
 
 inline uint16_t Checksum(const uint8_t* bytes, size_t size) {

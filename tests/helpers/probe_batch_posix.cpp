@@ -1,11 +1,10 @@
-// Probes targets with one system prober and prints what its handlers were called with:
-// "answer <batch> <target> <ms> <by port> <elapsed ms>" and "done <batch> <elapsed ms>", then
-// how long a Cancel took and how many handlers ran after it, the connections that the listening
-// port took, the open descriptors before the prober was made and after it is gone, and whether a
-// child process is left. Run by the prober's tests inside a network namespace of their own, which
-// it can first set up: loopback, sysctls, a name server that never answers, a hosts file, a
-// network where nothing answers (10.200.0.0/16, fd00:200::/64), and a responder that answers echo
-// requests late, several times or falsely, in place of the kernel.
+// Probes targets with one system prober and prints what its handlers were called with (see
+// ProbeRun.h), how long a Cancel took and how many handlers ran after it, the connections that the
+// listening port took, the open descriptors before the prober was made and after it is gone, and
+// whether a child process is left. Run by the prober's tests inside a network namespace of their
+// own, which it can first set up: loopback, sysctls, a name server that never answers, a hosts
+// file, a network where nothing answers (10.200.0.0/16, fd00:200::/64), and a responder that
+// answers echo requests late, several times or falsely, in place of the kernel.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/ip_icmp.h>
@@ -15,31 +14,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <queue>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "NetworkNamespace_posix.h"
+#include "ProbeRun.h"
 #include "platform/Prober.h"
 
 namespace {
 
 using namespace vardex::testing;
 using Clock = std::chrono::steady_clock;
-
-long long MsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
 
 in_addr_t Address(const std::string& text) {
     in_addr address{};
@@ -221,13 +214,6 @@ int PortOf(int fd) {
     return ntohs(local.sin6_port);
 }
 
-void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) {
-        text.replace(at, what.size(), with);
-        at += with.size();
-    }
-}
-
 int Usage() {
     std::fprintf(
         stderr,
@@ -240,16 +226,6 @@ int Usage() {
         "A port text has LISTEN replaced by a listening port, CLOSED by a closed one.\n");
     return 2;
 }
-
-// What the handlers were called with, and when.
-struct Record {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::string> lines;
-    std::vector<bool> done;
-    std::atomic<bool> cancelReturned{false};
-    int afterCancel = 0;
-};
 
 }  // namespace
 
@@ -355,80 +331,19 @@ int main(int argc, char** argv) {
     if (!replies.empty() || !falseReplies.empty()) {
         responder = std::make_unique<Responder>(replies, falseReplies);
     }
-    int listener = -1;
-    std::string listenPort;
-    std::string closedPort;
     for (int i = 0; i < silentTargets; ++i) {
         targets.push_back(
             {"10.200." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250),
              silentPort});
     }
-    for (vardex::ProbeTarget& target : targets) {
-        if (target.port.find("LISTEN") != std::string::npos && listener < 0) {
-            listener = OpenDualStackSocket(true);
-            listenPort = std::to_string(PortOf(listener));
-        }
-        if (target.port.find("CLOSED") != std::string::npos && closedPort.empty()) {
-            const int closed = OpenDualStackSocket(false);
-            closedPort = std::to_string(PortOf(closed));
-            ::close(closed);
-        }
-        ReplaceAll(target.port, "LISTEN", listenPort);
-        ReplaceAll(target.port, "CLOSED", closedPort);
-    }
+    const int listener = OpenDualStackSocket(true);
+    const int closed = OpenDualStackSocket(false);
+    NamePorts(targets, std::to_string(PortOf(listener)), std::to_string(PortOf(closed)));
+    ::close(closed);
 
-    Record record;
-    record.done.resize(static_cast<size_t>(repeat));
     const int descriptorsBefore = OpenDescriptors();
-    auto prober = vardex::MakeSystemProber(means, window);
-    std::thread canceller;
-    long long cancelMs = -1;
-    if (cancelAfterMs >= 0) {
-        canceller = std::thread([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(cancelAfterMs));
-            const Clock::time_point start = Clock::now();
-            prober->Cancel();
-            cancelMs = MsSince(start);
-            record.cancelReturned.store(true);
-            record.changed.notify_all();
-        });
-    }
-    for (int batch = 0; batch < repeat; ++batch) {
-        const Clock::time_point start = Clock::now();
-        const auto note = [&record](std::string line) {
-            std::lock_guard<std::mutex> lock(record.mutex);
-            if (record.cancelReturned.load()) {
-                ++record.afterCancel;
-            }
-            record.lines.push_back(std::move(line));
-        };
-        prober->Probe(
-            targets, timeoutMs,
-            [note, batch, start](size_t target, const vardex::ProbeAnswer& answer) {
-                note("answer " + std::to_string(batch) + " " + std::to_string(target) + " " +
-                     std::to_string(answer.milliseconds) + " " + (answer.byPort ? "1" : "0") + " " +
-                     std::to_string(MsSince(start)));
-            },
-            [note, batch, start, &record] {
-                note("done " + std::to_string(batch) + " " + std::to_string(MsSince(start)));
-                std::lock_guard<std::mutex> lock(record.mutex);
-                record.done[static_cast<size_t>(batch)] = true;
-                record.changed.notify_all();
-            });
-        std::unique_lock<std::mutex> lock(record.mutex);
-        record.changed.wait(lock, [&] {
-            return record.done[static_cast<size_t>(batch)] || record.cancelReturned.load();
-        });
-        if (record.cancelReturned.load()) {
-            break;
-        }
-    }
-    if (canceller.joinable()) {
-        canceller.join();
-        // Room for a handler that should not run any more to show itself.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    prober.reset();
+    const ProbeRun run = RunBatches(vardex::MakeSystemProber(means, window), targets, timeoutMs,
+                                    repeat, cancelAfterMs);
     // A name lookup runs on a thread of its own that ends just after it answers.
     int descriptorsAfter = OpenDescriptors();
     for (int wait = 0; wait < 100 && descriptorsAfter > descriptorsBefore; ++wait) {
@@ -437,22 +352,14 @@ int main(int argc, char** argv) {
     }
     const bool childLeft = ::waitpid(-1, nullptr, WNOHANG) >= 0;  // alive or not yet reaped
 
-    std::lock_guard<std::mutex> lock(record.mutex);
-    for (const std::string& line : record.lines) {
-        std::printf("%s\n", line.c_str());
+    PrintRun(run, cancelAfterMs >= 0);
+    int accepted = 0;
+    for (int fd; (fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+        ::close(fd);
+        ++accepted;
     }
-    if (cancelAfterMs >= 0) {
-        std::printf("cancel %lld\nafter-cancel %d\n", cancelMs, record.afterCancel);
-    }
-    if (listener >= 0) {
-        int accepted = 0;
-        for (int fd; (fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
-            ::close(fd);
-            ++accepted;
-        }
-        std::printf("accepted %d\n", accepted);
-        ::close(listener);
-    }
+    std::printf("accepted %d\n", accepted);
+    ::close(listener);
     std::printf("descriptors %d %d\nchild %s\n", descriptorsBefore, descriptorsAfter,
                 childLeft ? "left" : "none");
     std::fflush(stdout);

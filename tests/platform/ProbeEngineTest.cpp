@@ -271,11 +271,12 @@ TEST(ProbeEngine, CancelFromAHandlerEndsTheRest) {
     auto prober = MakeProber(std::make_unique<FakeIo>(record), 16);
     Calls calls;
     int answers = 0;
+    Prober* const raw = prober.get();
     prober->Probe(
         std::vector<ProbeTarget>(50, {"10.0.0.1", ""}), 2000,
-        [&](size_t, const ProbeAnswer&) {
+        [&answers, raw](size_t, const ProbeAnswer&) {
             ++answers;
-            prober->Cancel();
+            raw->Cancel();
         },
         calls.Done(0));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

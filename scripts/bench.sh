@@ -24,6 +24,7 @@ run monitor build/bench/bench_monitor
 run moves build/bench/bench_moves
 # The same with every fsync made 200 ms slow, as on a slow or busy disk.
 run moves_slow env LD_PRELOAD="$PWD/build/bench/libslow_fsync.so" build/bench/bench_moves
+run probe build/bench/bench_probe
 run startup xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench_startup
 
 # A number of one run: its median or mean time in ms, or a counter of its own.
@@ -93,6 +94,15 @@ for disk in moves moves_slow; do
   row "Ten moves, then the close until both files are written$what" "$(servers 10000)" \
     "$(counter $disk BM_TenMoves/ close_ms)" ms 1500
 done
+probe_s() {  # run name prefix -> its time in seconds
+  awk -v ms="$(mean_ms probe "$1")" 'BEGIN { print ms / 1000 }'
+}
+row "Probe pass, no answer to ping or port" "1,000 servers" \
+  "$(probe_s "BM_ProbePass/silent/window:1024/descriptors:0")" s 10
+row "The same, with 1,024 descriptors allowed" "1,000 servers" \
+  "$(probe_s "BM_ProbePass/silent/window:1024/descriptors:1024")" s ""
+row "Probe pass, answering the ping" "10,000 loopback servers" \
+  "$(mean_ms probe "BM_ProbePass/answering/window:1024/descriptors:0")" ms 2000
 row "Start to main window shown (median of 10)" "$(servers 10000)" \
   "$(counter startup BM_StartToWindowShown median_ms)" ms 70
 row "Peak memory of that start" "$(servers 10000)" \

@@ -1,4 +1,5 @@
-// A prober that pings one target after the other on a worker thread of its own.
+// A prober that pings one target after the other on a worker thread of its own, and the system's
+// prober, which is the probe engine over the system's means.
 #include "Prober.h"
 
 #include <condition_variable>
@@ -6,6 +7,8 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#include "ProbeIo.h"
 
 namespace vardex {
 namespace {
@@ -89,31 +92,14 @@ private:
     std::thread worker_;
 };
 
-// The system's pinger and the prober over it, as one.
-class SystemProber : public Prober {
-public:
-    explicit SystemProber(PingMeans means)
-        : pinger_(MakeSystemPinger(means)), prober_(MakeSequentialProber(*pinger_)) {}
-
-    void Probe(std::vector<ProbeTarget> targets, int timeoutMs, AnswerHandler answer,
-               DoneHandler done) override {
-        prober_->Probe(std::move(targets), timeoutMs, std::move(answer), std::move(done));
-    }
-    void Cancel() override { prober_->Cancel(); }
-
-private:
-    std::unique_ptr<Pinger> pinger_;
-    std::unique_ptr<Prober> prober_;
-};
-
 }  // namespace
 
 std::unique_ptr<Prober> MakeSequentialProber(Pinger& pinger) {
     return std::make_unique<SequentialProber>(pinger);
 }
 
-std::unique_ptr<Prober> MakeSystemProber(PingMeans means) {
-    return std::make_unique<SystemProber>(means);
+std::unique_ptr<Prober> MakeSystemProber(PingMeans means, size_t window) {
+    return MakeProber(MakeSystemProbeIo(means), window);
 }
 
 }  // namespace vardex

@@ -45,7 +45,14 @@ public:
 // Probes one target after the other on a thread of its own, over pinger, which it does not own.
 std::unique_ptr<Prober> MakeSequentialProber(Pinger& pinger);
 
-// The system's prober.
-std::unique_ptr<Prober> MakeSystemProber(PingMeans means = PingMeans::Automatic);
+// How many echo requests the system prober keeps in flight at most, and as many connections
+// where the process may open that many descriptors.
+constexpr size_t kProbeWindow = 1024;
+
+// The system's prober: every probe on one thread of its own, up to window of them in flight at
+// once, name lookups on a few threads beside it. IPv6 addresses (also in brackets) and names
+// that have only IPv6 addresses are pinged over ICMPv6.
+std::unique_ptr<Prober> MakeSystemProber(PingMeans means = PingMeans::Automatic,
+                                         size_t window = kProbeWindow);
 
 }  // namespace vardex

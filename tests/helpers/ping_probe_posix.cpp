@@ -1,126 +1,27 @@
 // Pings hosts with one system pinger and prints "<result> <elapsed ms>" per host, then the open
-// descriptors before and after and whether a child process is left. Run by the pinger's tests
-// inside a network namespace of their own, which it can first set up (loopback, sysctls, a DNS
-// server that never answers, a sender of false echo replies).
-#include <arpa/inet.h>
-#include <dirent.h>
-#include <net/if.h>
-#include <netinet/in.h>
+// descriptors before the pinger was made and after it is gone, and whether a child process is
+// left. Run by the pinger's tests inside a network namespace of their own, which it can first set
+// up (loopback, sysctls, a DNS server that never answers, a sender of false echo replies).
 #include <netinet/ip_icmp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "NetworkNamespace_posix.h"
 #include "platform/Pinger.h"
 
 namespace {
 
-constexpr int kSetupRefused = 77;
-
-[[noreturn]] void Refuse(const std::string& what) {
-    std::fprintf(stderr, "%s: %s\n", what.c_str(), std::strerror(errno));
-    std::exit(kSetupRefused);
-}
-
-int OpenDescriptors() {
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (dir == nullptr) {
-        return -1;
-    }
-    int count = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] != '.') {
-            ++count;
-        }
-    }
-    ::closedir(dir);
-    return count - 1;  // the folder's own descriptor
-}
-
-// The settings below must never touch the machine's own network: a namespace fresh from
-// unshare holds nothing but a loopback interface.
-void RequireFreshNamespace() {
-    struct if_nameindex* interfaces = ::if_nameindex();
-    if (interfaces == nullptr) {
-        Refuse("if_nameindex");
-    }
-    const bool onlyLoopback = interfaces[0].if_name != nullptr &&
-                              std::strcmp(interfaces[0].if_name, "lo") == 0 &&
-                              interfaces[1].if_name == nullptr;
-    ::if_freenameindex(interfaces);
-    if (!onlyLoopback) {
-        std::fprintf(stderr, "not in a network namespace of its own: refusing to change it\n");
-        std::exit(2);
-    }
-}
-
-void BringLoopbackUp() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq request{};
-    std::strcpy(request.ifr_name, "lo");
-    if (fd < 0 || ::ioctl(fd, SIOCGIFFLAGS, &request) != 0) {
-        Refuse("loopback flags");
-    }
-    request.ifr_flags |= IFF_UP;
-    if (::ioctl(fd, SIOCSIFFLAGS, &request) != 0) {
-        Refuse("loopback up");
-    }
-    ::close(fd);
-}
-
-void WriteSysctl(const std::string& name, const std::string& value) {
-    std::ofstream out("/proc/sys/net/ipv4/" + name);
-    out << value << "\n";
-    out.close();
-    if (!out) {
-        Refuse("write net.ipv4." + name);
-    }
-}
-
-// A name server on 127.0.0.1 that takes every query and answers none; needs a mount namespace.
-int StartSilentNameServer() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(53);
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-        Refuse("bind 127.0.0.1:53");
-    }
-    const std::string conf = "/tmp/ping_probe-resolv-" + std::to_string(::getpid());
-    std::ofstream(conf) << "nameserver 127.0.0.1\noptions timeout:10 attempts:1\n";
-    const int mounted = ::mount(conf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr);
-    ::unlink(conf.c_str());
-    if (mounted != 0) {
-        Refuse("bind mount over /etc/resolv.conf");
-    }
-    return fd;
-}
-
-uint16_t Checksum(const uint8_t* bytes, size_t size) {
-    uint32_t sum = 0;
-    for (size_t i = 0; i + 1 < size; i += 2) {
-        sum += static_cast<uint32_t>(bytes[i] << 8 | bytes[i + 1]);
-    }
-    while (sum >> 16 != 0) {
-        sum = (sum & 0xFFFF) + (sum >> 16);
-    }
-    return htons(static_cast<uint16_t>(~sum));
-}
+using namespace vardex::testing;
 
 // Answers every echo request it sees with two false replies from the pinged address: one with
 // another identifier, one with another sequence number. A pinger that takes either is wrong.
@@ -248,10 +149,10 @@ int main(int argc, char** argv) {
         BringLoopbackUp();
     }
     if (!pingGroupRange.empty()) {
-        WriteSysctl("ping_group_range", pingGroupRange);
+        WriteSysctl("ipv4/ping_group_range", pingGroupRange);
     }
     if (ignoreEcho) {
-        WriteSysctl("icmp_echo_ignore_all", "1");
+        WriteSysctl("ipv4/icmp_echo_ignore_all", "1");
     }
     const int nameServer = silentDns ? StartSilentNameServer() : -1;
     std::unique_ptr<FalseResponder> responder;
@@ -260,8 +161,8 @@ int main(int argc, char** argv) {
         responder = std::make_unique<FalseResponder>();
     }
 
-    auto pinger = vardex::MakeSystemPinger(means);
     const int descriptorsBefore = OpenDescriptors();
+    auto pinger = vardex::MakeSystemPinger(means);
     std::thread canceller;
     if (cancelAfterMs >= 0) {
         canceller = std::thread([&pinger, cancelAfterMs] {
@@ -280,6 +181,7 @@ int main(int argc, char** argv) {
     if (canceller.joinable()) {
         canceller.join();
     }
+    pinger.reset();
     // A name lookup runs on a thread of its own that frees its descriptor just after it answers.
     int descriptorsAfter = OpenDescriptors();
     for (int wait = 0; wait < 100 && descriptorsAfter > descriptorsBefore; ++wait) {

@@ -3,107 +3,24 @@
 // false replies and a name server that never answers.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "RunCommand_posix.h"
 #include "platform/Pinger.h"
-
-extern char** environ;
 
 namespace vardex {
 namespace {
 
-using Strings = std::vector<std::string>;
-
-struct Command {
-    int exitCode = -1;  // -1: it hung and was killed; 127: it could not be started
-    std::string out;
-    std::string err;
-};
-
-// Runs argv (looked up in PATH) and collects its output; a run that hangs is killed.
-Command RunCommand(const Strings& args) {
-    Command command;
-    int outPipe[2];
-    int errPipe[2];
-    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
-        command.err = "pipe failed";
-        return command;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
-    if (spawned != 0) {
-        ::close(outPipe[0]);
-        ::close(errPipe[0]);
-        command.exitCode = 127;
-        command.err = args[0] + " could not be started";
-        return command;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    std::string* sinks[2] = {&command.out, &command.err};
-    bool hung = false;
-    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            hung = true;
-            break;
-        }
-        if (::poll(fds, 2, static_cast<int>(left.count())) < 0) {
-            continue;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0) {
-                continue;
-            }
-            char buffer[4096];
-            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                sinks[i]->append(buffer, static_cast<size_t>(n));
-            } else {
-                ::close(fds[i].fd);
-                fds[i].fd = -1;
-            }
-        }
-    }
-    if (hung) {
-        ::kill(child, SIGKILL);
-    }
-    for (const pollfd& fd : fds) {
-        if (fd.fd >= 0) {
-            ::close(fd.fd);
-        }
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!hung) {
-        command.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    return command;
-}
+using testing::Command;
+using testing::kNetworkAndMountNamespace;
+using testing::kNetworkNamespace;
+using testing::RunCommand;
+using testing::Strings;
 
 struct Ping {
     int result;
@@ -117,9 +34,6 @@ struct Probe {
     int descriptorsAfter = -2;
     bool childLeft = true;
 };
-
-const Strings kNetworkNamespace = {"unshare", "-r", "-n"};
-const Strings kNetworkAndMountNamespace = {"unshare", "-r", "-n", "-m"};
 
 // Runs the helper under prefix (a namespace, another user) with args, and reads its report.
 Probe RunProbe(const Strings& prefix, const Strings& args) {
@@ -150,31 +64,7 @@ Probe RunProbe(const Strings& prefix, const Strings& args) {
     return probe;
 }
 
-// Why such namespaces cannot be made here, or "" when they can.
-std::string NamespaceRefusal(const Strings& unshare) {
-    const Command command = RunCommand([&] {
-        Strings argv = unshare;
-        argv.push_back(PING_PROBE_PATH);
-        argv.push_back("--lo-up");
-        return argv;
-    }());
-    if (command.exitCode == 0) {
-        return "";
-    }
-    std::string text = "cannot make a namespace with '";
-    for (const std::string& word : unshare) {
-        text += word + (&word == &unshare.back() ? "" : " ");
-    }
-    return text + "': " + command.err;
-}
-
-#define SKIP_WITHOUT(unshare)                                  \
-    do {                                                       \
-        const std::string refusal = NamespaceRefusal(unshare); \
-        if (!refusal.empty()) {                                \
-            GTEST_SKIP() << refusal;                           \
-        }                                                      \
-    } while (false)
+#define SKIP_WITHOUT(unshare) SKIP_WITHOUT_NAMESPACE(unshare, PING_PROBE_PATH)
 
 // The helper ran, pinged every host, and left no descriptor open and no child behind.
 void ExpectCompleteAndClean(const Probe& probe, size_t hosts) {

@@ -1,5 +1,5 @@
-// The FreeRDP launch plan from any fields and options: the password reaches standard input and
-// nothing else, and standard input holds one line.
+// The FreeRDP launch plan from any fields and options: the password stays apart from the
+// arguments.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -61,10 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& argument : plan->arguments) {
         FUZZ_REQUIRE(argument.find('\x01') == std::string::npos);
     }
-    if (plan->standardInput) {
-        const std::string& input = *plan->standardInput;
-        FUZZ_REQUIRE(fields.password && !input.empty() && input.back() == '\n');
-        FUZZ_REQUIRE(input.find('\n') == input.size() - 1 && input.find('\r') == std::string::npos);
-    }
+    FUZZ_REQUIRE(plan->password.has_value() == fields.password.has_value());
     return 0;
 }

@@ -27,11 +27,11 @@ struct ProbesDone {
 
 struct LaunchDone {
     ClientStartResult result;
+    uint64_t tag = 0;
     bool fromConnect = false;  // the connect button waits for it
 };
 
-using BackgroundEvent =
-    std::variant<ProbeResult, ProbesDone, SaveFailure, LaunchDone, ClientFailure>;
+using BackgroundEvent = std::variant<ProbeResult, ProbesDone, SaveFailure, LaunchDone, ClientEvent>;
 
 class BackgroundEvents {
 public:

@@ -74,9 +74,9 @@ Console::Console(std::string programFolder, std::string dataFolder, ConsoleServi
     }
     if (services_.clientStarter) {
         std::weak_ptr<BackgroundEvents> events = events_;
-        services_.clientStarter->OnClientFailure([events](const ClientFailure& failure) {
+        services_.clientStarter->OnClientEvent([events](const ClientEvent& event) {
             if (const auto live = events.lock()) {
-                live->Post(failure);
+                live->Post(event);
             }
         });
     }
@@ -166,13 +166,11 @@ Effects Console::Drain() {
                 effects.connectEnabled = true;
             }
             if (!launch->result.started) {
+                conversations_.erase(launch->tag);
                 effects.messages.push_back(Stop(ClientMessage(launch->result), "连接失败"));
             }
-        } else if (const auto* client = std::get_if<ClientFailure>(&event)) {
-            effects.messages.push_back(
-                Stop("与“" + client->server + "”的远程桌面连接未能建立或已中断（客户端退出代码 " +
-                         std::to_string(client->exitCode) + "）。\n请检查地址、端口、账号和密码。",
-                     "连接失败"));
+        } else if (const auto* client = std::get_if<ClientEvent>(&event)) {
+            effects.Merge(ClientDid(*client));
         }
     }
     return effects;
@@ -429,12 +427,25 @@ Effects Console::DeleteSelectedServer() {
     return effects;
 }
 
-Effects Console::Answer(FollowUp followUp, MessageAnswer answer) {
+Effects Console::Answer(const Message& question, MessageAnswer answer) {
+    if (question.followUp == FollowUp::AnswerCertificate) {
+        const auto conversation = conversations_.find(question.about);
+        if (conversation != conversations_.end()) {
+            const CertificateAnswer given =
+                answer == MessageAnswer::TrustAlways ? CertificateAnswer::AcceptPermanently
+                : answer == MessageAnswer::TrustOnce ? CertificateAnswer::AcceptOnce
+                                                     : CertificateAnswer::Refuse;
+            // A client that has gone meanwhile asks no more.
+            services_.clientStarter->WriteToClient(question.about,
+                                                   conversation->second.Answer(given));
+        }
+        return Effects();
+    }
     const bool yes = answer == MessageAnswer::Ok || answer == MessageAnswer::Yes;
     if (!yes) {
         return Effects();
     }
-    switch (followUp) {
+    switch (question.followUp) {
         case FollowUp::DeleteServer:
             return DeleteSelectedServer();
         case FollowUp::ClearStartupPassword: {
@@ -443,10 +454,38 @@ Effects Console::Answer(FollowUp followUp, MessageAnswer answer) {
             effects.closeStartupPasswordWindow = true;
             return effects;
         }
+        case FollowUp::AnswerCertificate:
         case FollowUp::None:
             break;
     }
     return Effects();
+}
+
+Effects Console::ClientDid(const ClientEvent& event) {
+    const auto conversation = conversations_.find(event.tag);
+    if (conversation == conversations_.end()) {
+        return Effects();
+    }
+    Effects effects;
+    if (event.kind == ClientEvent::Kind::Ended) {
+        const std::string told = conversation->second.EndMessage(event.exitCode, event.server);
+        conversations_.erase(conversation);
+        if (!told.empty()) {
+            effects.messages.push_back(Stop(told, "连接失败"));
+        }
+        return effects;
+    }
+    ClientConversation::Step step = conversation->second.Read(event.stream, event.bytes);
+    if (!step.write.empty()) {
+        services_.clientStarter->WriteToClient(event.tag, step.write);
+        std::fill(step.write.begin(), step.write.end(), '\0');
+    }
+    if (step.ask) {
+        effects.messages.push_back(Message{CertificateQuestionText(*step.ask), "证书",
+                                           MessageButtons::TrustCertificate, MessageIcon::Warning,
+                                           FollowUp::AnswerCertificate, event.tag});
+    }
+    return effects;
 }
 
 Effects Console::MoveUp() {
@@ -640,19 +679,20 @@ Effects Console::Launch(const ConnectionFields& fields, const std::optional<std:
         return refuse("服务器的地址或端口无法使用：" + GbkToShown(fields.address) + ":" +
                       GbkToShown(fields.port));
     }
+    // The client's password stays with its conversation, for when it asks.
+    plan->tag = nextClientTag_++;
+    if (services_.clientKind == ClientKind::FreeRdp) {
+        conversations_.emplace(plan->tag, ClientConversation(std::exchange(plan->password, {})));
+    }
+    plan->password.reset();
     Effects effects;
     effects.launched = *plan;
-    effects.launched->standardInput.reset();  // the password stays with the client's start
     if (fromConnect) {
         effects.connectEnabled = false;  // until the client has started
     }
     services_.runInBackground([starter = services_.clientStarter, plan = std::move(*plan),
-                               events = std::weak_ptr<BackgroundEvents>(events_),
-                               fromConnect]() mutable {
-        LaunchDone done{starter->Start(plan), fromConnect};
-        if (plan.standardInput) {
-            std::fill(plan.standardInput->begin(), plan.standardInput->end(), '\0');
-        }
+                               events = std::weak_ptr<BackgroundEvents>(events_), fromConnect] {
+        LaunchDone done{starter->Start(plan), plan.tag, fromConnect};
         if (const auto live = events.lock()) {
             live->Post(std::move(done));
         }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -17,6 +18,7 @@
 #include "SaveWriter.h"
 #include "ServerList.h"
 #include "groups/ComboValue.h"
+#include "launch/ClientConversation.h"
 #include "launch/ConnectionFile.h"
 #include "store/ProgramState.h"
 
@@ -90,7 +92,8 @@ public:
     Effects DeleteServer();
     Effects MoveUp();
     Effects MoveDown();
-    Effects Answer(FollowUp followUp, MessageAnswer answer);
+    // The answer to a question the console asked (a message with a follow-up).
+    Effects Answer(const Message& question, MessageAnswer answer);
 
     // The groups; name is the group name box's text.
     Effects AddGroup(std::string_view name);
@@ -143,6 +146,7 @@ private:
     void ProbeNew(const std::vector<int>& recordIndices);
     Effects Move(MoveDirection direction);
     Effects DeleteSelectedServer();
+    Effects ClientDid(const ClientEvent& event);
 
     std::string programFolder_;
     std::string dataFolder_;
@@ -156,6 +160,8 @@ private:
     int monitorPeriodMs_ = 0;
     bool shown_ = false;
     std::set<std::pair<SaveKind, bool>> reportedSaveFailures_;
+    std::map<uint64_t, ClientConversation> conversations_;  // the FreeRDP clients running, by tag
+    uint64_t nextClientTag_ = 1;
     std::shared_ptr<BackgroundEvents> events_;
     OnlineMonitor monitor_;
     SaveWriter writer_;  // last: it ends first, and its jobs use what stands above

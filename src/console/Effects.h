@@ -2,6 +2,7 @@
 // controls and message boxes, a test reads them as data. Texts are UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,12 +11,17 @@
 
 namespace vardex {
 
-enum class MessageButtons { Ok, OkCancel, YesNo };
-enum class MessageIcon { None, Stop, Information };
-enum class MessageAnswer { Ok, Cancel, Yes, No };
+enum class MessageButtons {
+    Ok,
+    OkCancel,
+    YesNo,
+    TrustCertificate,  // "永久信任", "仅此一次", "拒绝": a server certificate to trust
+};
+enum class MessageIcon { None, Stop, Information, Warning };
+enum class MessageAnswer { Ok, Cancel, Yes, No, TrustAlways, TrustOnce, Refuse };
 
-// The command that the affirmative answer (OK, Yes) to a question runs.
-enum class FollowUp { None, DeleteServer, ClearStartupPassword };
+// The command that the answer to a question goes to (Console::Answer).
+enum class FollowUp { None, DeleteServer, ClearStartupPassword, AnswerCertificate };
 
 // A message box: task-modal, with no owner window.
 struct Message {
@@ -23,7 +29,8 @@ struct Message {
     std::string title;
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
-    FollowUp onAccept = FollowUp::None;
+    FollowUp followUp = FollowUp::None;
+    uint64_t about = 0;  // what the follow-up acts on: the client asking, for a certificate
 };
 
 // The server editor as it opens.

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ClientStarter.h"
+
 namespace vardex {
 
 // A certificate that FreeRDP could not verify, as it describes it before it asks or refuses.
@@ -43,8 +45,6 @@ struct ClientPrompt {
     Kind kind = Kind::Certificate;
     CertificateQuestion certificate;  // for Kind::Certificate
 };
-
-enum class ClientStream { Output, Error };
 
 // Reads the client's two streams as their bytes arrive, in pieces of any size, and tells each
 // prompt once, when its text is complete. A prompt has no line end: the client waits after it.

@@ -1,6 +1,5 @@
 #include "LaunchPlan.h"
 
-#include <algorithm>
 #include <string>
 
 #include "platform/CodePage.h"
@@ -137,10 +136,17 @@ std::optional<ClientProgram> PlanFreeRdpLaunch(const ConnectionFields& fields,
     program.program = "xfreerdp";
     program.server = server->host + ":" + std::to_string(server->port);
     std::vector<std::string>& args = program.arguments;
-    args.push_back("/v:" + HostForFreeRdp(server->host) + ":" + std::to_string(server->port));
+    // FreeRDP reads "/v:[v6]:port" as port 0: an IPv6 address gets its port apart.
+    if (server->host.front() == '[' || server->host.find(':') != std::string::npos) {
+        args.push_back("/v:" + HostForFreeRdp(server->host));
+        args.push_back("/port:" + std::to_string(server->port));
+    } else {
+        args.push_back("/v:" + server->host + ":" + std::to_string(server->port));
+    }
     const std::string account = AsUtf8(fields.account);
-    if (!account.empty()) {
-        args.push_back("/u:" + account);
+    args.push_back("/u:" + account);
+    if (account.empty()) {
+        args.push_back("/d:");  // else FreeRDP waits for a domain that nobody is asked for
     }
     AddSize(options, args);
     // The connection file's fixed settings: 16-bit colour, sound played here, the connection bar
@@ -160,18 +166,11 @@ std::optional<ClientProgram> PlanFreeRdpLaunch(const ConnectionFields& fields,
     // Pinned and in full screen only, as the Windows client shows it; a window gets none.
     args.push_back("/floatbar:sticky:on,default:visible,show:fullscreen");
     args.push_back("+auto-reconnect");
-    // An unknown certificate is trusted on first use and checked against that on every later
-    // connection: with standard input taken, FreeRDP cannot ask.
-    args.push_back("/cert:tofu");
-    // Without an account FreeRDP would read the password line as the user name; a line break
-    // would end the password early.
-    if (fields.password && !account.empty()) {
-        std::string password = AsUtf8(*fields.password);
-        if (password.find_first_of("\r\n") == std::string::npos) {
-            args.push_back("/from-stdin:force");
-            program.standardInput = password + "\n";
-        }
-        std::fill(password.begin(), password.end(), '\0');
+    // No certificate option: FreeRDP asks about a certificate it does not know, or that changed,
+    // and the user answers. The password is written when FreeRDP asks for it, never before: a
+    // byte waiting on its input would answer the certificate question.
+    if (fields.password) {
+        program.password = AsUtf8(*fields.password);
     }
     return program;
 }

@@ -42,8 +42,9 @@ std::optional<std::wstring> SystemProgramPath(const std::u16string& program) {
 class WinClientStarter : public ClientStarter {
 public:
     ClientStartResult Start(const ClientProgram& program) override;
-    // The system's client shows its own failures.
-    void OnClientFailure(ClientFailureHandler) override {}
+    // The system's client shows its own failures and asks its own questions.
+    void OnClientEvent(ClientEventHandler) override {}
+    bool WriteToClient(uint64_t, std::string_view) override { return false; }
 };
 
 ClientStartResult WinClientStarter::Start(const ClientProgram& program) {

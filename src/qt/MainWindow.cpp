@@ -169,8 +169,8 @@ bool MainWindow::SetUp() {
 void MainWindow::Apply(Effects effects) {
     for (const Message& message : effects.messages) {
         const MessageAnswer answer = messages_.Show(message);
-        if (message.onAccept != FollowUp::None) {
-            Apply(console_.Answer(message.onAccept, answer));
+        if (message.followUp != FollowUp::None) {
+            Apply(console_.Answer(message, answer));
         }
     }
     if (effects.rowsReset) {

@@ -1,6 +1,7 @@
 #include "MessageBoxes.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace vardex {
 
@@ -11,7 +12,19 @@ MessageAnswer QtMessageBoxes::Show(const Message& message) {
     box.setWindowModality(Qt::ApplicationModal);
     box.setIcon(message.icon == MessageIcon::Stop          ? QMessageBox::Critical
                 : message.icon == MessageIcon::Information ? QMessageBox::Information
+                : message.icon == MessageIcon::Warning     ? QMessageBox::Warning
                                                            : QMessageBox::NoIcon);
+    if (message.buttons == MessageButtons::TrustCertificate) {
+        QPushButton* always = box.addButton(QStringLiteral("永久信任"), QMessageBox::AcceptRole);
+        QPushButton* once = box.addButton(QStringLiteral("仅此一次"), QMessageBox::AcceptRole);
+        QPushButton* refuse = box.addButton(QStringLiteral("拒绝"), QMessageBox::RejectRole);
+        box.setDefaultButton(refuse);
+        box.setEscapeButton(refuse);
+        box.exec();
+        return box.clickedButton() == always ? MessageAnswer::TrustAlways
+               : box.clickedButton() == once ? MessageAnswer::TrustOnce
+                                             : MessageAnswer::Refuse;
+    }
     switch (message.buttons) {
         case MessageButtons::Ok:
             box.setStandardButtons(QMessageBox::Ok);
@@ -22,6 +35,8 @@ MessageAnswer QtMessageBoxes::Show(const Message& message) {
         case MessageButtons::YesNo:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             break;
+        case MessageButtons::TrustCertificate:
+            break;  // its own buttons, above
     }
     switch (box.exec()) {
         case QMessageBox::Ok:

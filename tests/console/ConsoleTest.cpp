@@ -433,13 +433,15 @@ TEST(ServerEditor, DeleteAsksFirstAndThenProbesEveryThreeSeconds) {
     EXPECT_EQ(asked.messages[0].title, "删除项目");
     EXPECT_EQ(asked.messages[0].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(asked.messages[0].icon, MessageIcon::None);
-    EXPECT_EQ(asked.messages[0].onAccept, FollowUp::DeleteServer);
-    const Effects cancelled = kit.console->Answer(FollowUp::DeleteServer, MessageAnswer::Cancel);
+    EXPECT_EQ(asked.messages[0].followUp, FollowUp::DeleteServer);
+    const Effects cancelled =
+        kit.console->Answer(testing::Question(FollowUp::DeleteServer), MessageAnswer::Cancel);
     EXPECT_FALSE(cancelled.monitorPeriodMs);
     EXPECT_EQ(kit.console->Table().Count(), 5);
 
     kit.console->SelectionChanged({2, 4});
-    const Effects deleted = kit.console->Answer(FollowUp::DeleteServer, MessageAnswer::Ok);
+    const Effects deleted =
+        kit.console->Answer(testing::Question(FollowUp::DeleteServer), MessageAnswer::Ok);
     EXPECT_EQ(deleted.monitorPeriodMs, 3000);
     EXPECT_TRUE(deleted.rowsReset && deleted.storeSaved);
     EXPECT_EQ(kit.Addresses(), (Strings{"10.0.0.1", "192.168.0.2", "10.0.0.4", "10.0.0.5"}));
@@ -448,7 +450,7 @@ TEST(ServerEditor, DeleteAsksFirstAndThenProbesEveryThreeSeconds) {
     // Deleting the last servers leaves a store without record lines.
     while (kit.console->RowCount() > 0) {
         kit.Pick({0});
-        kit.console->Answer(FollowUp::DeleteServer, MessageAnswer::Ok);
+        kit.console->Answer(testing::Question(FollowUp::DeleteServer), MessageAnswer::Ok);
     }
     EXPECT_EQ(kit.StoreText(), kEmptyStore);
 }
@@ -462,7 +464,7 @@ TEST(ServerEditor, AfterASearchModifyAndDeleteActOnTheServerTheRowShows) {
     EXPECT_EQ(kit.console->ModifyServer().openEditor->address, "10.0.0.5");
     kit.console->EditorClosed();
     kit.Pick({1});
-    kit.console->Answer(FollowUp::DeleteServer, MessageAnswer::Ok);
+    kit.console->Answer(testing::Question(FollowUp::DeleteServer), MessageAnswer::Ok);
     EXPECT_EQ(kit.console->Table().Count(), 4);
     EXPECT_EQ(kit.console->Table().At(4)->address, "10.0.0.4");
     // The refill applies the group filter, not the search.
@@ -549,9 +551,10 @@ TEST(StartupPassword, SettingChecksTheRepetitionAndAsksBeforeClearing) {
     EXPECT_EQ(asked.messages[0].title, "提示");
     EXPECT_EQ(asked.messages[0].buttons, MessageButtons::YesNo);
     EXPECT_EQ(asked.messages[0].icon, MessageIcon::Information);
-    EXPECT_EQ(asked.messages[0].onAccept, FollowUp::ClearStartupPassword);
-    EXPECT_FALSE(kit.console->Answer(FollowUp::ClearStartupPassword, MessageAnswer::No)
-                     .closeStartupPasswordWindow);
+    EXPECT_EQ(asked.messages[0].followUp, FollowUp::ClearStartupPassword);
+    EXPECT_FALSE(
+        kit.console->Answer(testing::Question(FollowUp::ClearStartupPassword), MessageAnswer::No)
+            .closeStartupPasswordWindow);
     EXPECT_TRUE(kit.console->PasswordRequired());
 
     // A new password is saved at once, so that a crash cannot lose it.
@@ -559,7 +562,8 @@ TEST(StartupPassword, SettingChecksTheRepetitionAndAsksBeforeClearing) {
     EXPECT_TRUE(set.closeStartupPasswordWindow && set.storeSaved);
     EXPECT_NE(kit.StoreText().find(Gbk("#LoadinPass:<新的>\r\n")), std::string::npos);
 
-    const Effects cleared = kit.console->Answer(FollowUp::ClearStartupPassword, MessageAnswer::Yes);
+    const Effects cleared =
+        kit.console->Answer(testing::Question(FollowUp::ClearStartupPassword), MessageAnswer::Yes);
     EXPECT_TRUE(cleared.closeStartupPasswordWindow && cleared.storeSaved);
     EXPECT_FALSE(kit.console->PasswordRequired());
     EXPECT_NE(kit.StoreText().find("#LoadinPass:<>\r\n"), std::string::npos);

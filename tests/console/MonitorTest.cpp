@@ -97,7 +97,7 @@ TEST(OnlineMonitor, AnAnswerReachesOnlyTheServerThatWasProbed) {
         {"the server before it deleted",
          [](Console& c) {
              c.SelectionChanged({0});
-             c.Answer(FollowUp::DeleteServer, MessageAnswer::Ok);
+             c.Answer(testing::Question(FollowUp::DeleteServer), MessageAnswer::Ok);
          },
          {"...", "...", "..."}},
         {"its address changed",

@@ -1,6 +1,7 @@
 // Stands in for FreeRDP in tests: records its arguments, its command line and environment as
-// the system shows them, and its standard input into the folder $VARDEX_FAKE_CLIENT_RECORD,
-// then writes "done" there and ends with the exit code $VARDEX_FAKE_CLIENT_EXIT (0 when unset).
+// the system shows them into the folder $VARDEX_FAKE_CLIENT_RECORD, asks for the password on its
+// standard error as FreeRDP does, records the line that answers, then writes "done" there and
+// ends with the exit code $VARDEX_FAKE_CLIENT_EXIT (0 when unset).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,13 +16,9 @@ void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string Read(std::istream& in) {
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return Read(in);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -41,8 +38,13 @@ int main(int argc, char** argv) {
     Write(folder + "/args", arguments);
     Write(folder + "/cmdline", ReadFile("/proc/self/cmdline"));
     Write(folder + "/environ", ReadFile("/proc/self/environ"));
-    std::cin >> std::noskipws;
-    Write(folder + "/stdin", Read(std::cin));
+    std::printf("connecting\n");
+    std::fflush(stdout);
+    std::fprintf(stderr, "Password: ");
+    std::fflush(stderr);
+    std::string line;
+    const bool answered = static_cast<bool>(std::getline(std::cin, line));
+    Write(folder + "/stdin", answered ? line + "\n" : "<closed>");
     Write(folder + "/done.tmp", "done");
     std::filesystem::rename(folder + "/done.tmp", folder + "/done");
     const char* exitCode = std::getenv("VARDEX_FAKE_CLIENT_EXIT");

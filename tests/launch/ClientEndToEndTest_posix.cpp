@@ -1,7 +1,8 @@
 // End to end on Linux: a stored server's launch plan makes a real FreeRDP log on to a real
-// loopback server (freerdp-shadow-cli on a
-// virtual display, NLA against a SAM file). The client runs with +auth-only, so it ends with 0
-// for an accepted logon and 147 for a refused one.
+// loopback server (freerdp-shadow-cli on a virtual display, NLA against a SAM file), the
+// starter and the conversation answering its certificate question and its password prompt. A
+// session runs under a deadline, so 124 says it was up when the deadline came; a refused logon
+// ends with 147.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -18,11 +19,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "Environment_posix.h"
 #include "LaunchOptionsFor.h"
 #include "TempDir.h"
+#include "launch/ClientConversation.h"
 #include "launch/LaunchPlan.h"
 #include "platform/ClientStarter.h"
 
@@ -195,43 +199,73 @@ protected:
             << testing::ReadFileBytes(dir.File("server.log"));
     }
 
-    // A client of the plan's name that runs the real one, notes its arguments one a line
-    // and keeps its end. With +auth-only it ends after the logon; a whole session runs under a
-    // deadline, so 124 says it was still going when the deadline came.
-    void InstallClient(bool authOnly) {
+    // A client of the plan's name that runs the real one under a deadline, after noting its
+    // arguments one a line.
+    void InstallClient() {
         const std::string bin = dir.File("bin");
         ASSERT_EQ(::mkdir(bin.c_str(), 0700), 0);
         const std::string script = bin + "/" + clientName_;
-        const std::string run = authOnly ? "\"" + realClient_ + "\" \"$@\" +auth-only"
-                                         : "timeout 8 \"" + realClient_ + "\" \"$@\"";
-        testing::WriteFileBytes(
-            script, "#!/bin/sh\nPATH=/usr/bin:/bin\nprintf '%s\\n' \"$@\" >\"" + arguments_ +
-                        "\"\n" + run + " >\"" + dir.File("client.log") + "\" 2>&1\necho $? >\"" +
-                        status_ + ".tmp\"\nmv \"" + status_ + ".tmp\" \"" + status_ + "\"\n");
+        testing::WriteFileBytes(script, "#!/bin/sh\nPATH=/usr/bin:/bin\nprintf '%s\\n' \"$@\" >\"" +
+                                            arguments_ + "\"\nexec timeout 8 \"" + realClient_ +
+                                            "\" \"$@\"\n");
         ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
         ::setenv("PATH", bin.c_str(), 1);
     }
 
-    // Connects to the loopback server as a stored server with that password; the client's end.
-    std::optional<int> Connect(const std::string& password, const LaunchOptions& options) {
-        std::filesystem::remove(status_);
+    struct End {
+        int exitCode = -1;
+        std::string message;  // what the user is told
+        int certificateQuestions = 0;
+    };
+
+    // Connects to the loopback server as a stored server with that password, trusting its
+    // certificate once when asked; how the client ended.
+    std::optional<End> Connect(const std::string& password, const LaunchOptions& options) {
         ServerRecord server;
         server.address = "127.0.0.1";
         server.port = std::to_string(port_);
         server.account = "administrator";
         server.password = password;
-        const std::optional<ClientProgram> plan =
+        std::optional<ClientProgram> plan =
             PlanFreeRdpLaunch(FieldsForServer(server, false), options);
         if (!plan) {
             return std::nullopt;
         }
-        const ClientStartResult started = MakeSystemClientStarter()->Start(*plan);
+        std::mutex mutex;
+        std::optional<End> end;
+        End progress;
+        ClientConversation conversation(plan->password);
+        const std::unique_ptr<ClientStarter> starter = MakeSystemClientStarter();
+        starter->OnClientEvent([&](const ClientEvent& event) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (event.kind == ClientEvent::Kind::Ended) {
+                progress.exitCode = event.exitCode;
+                progress.message = conversation.EndMessage(event.exitCode, event.server);
+                end = progress;
+                return;
+            }
+            const ClientConversation::Step step = conversation.Read(event.stream, event.bytes);
+            std::string write = step.write;
+            if (step.ask) {
+                ++progress.certificateQuestions;
+                write += conversation.Answer(CertificateAnswer::AcceptOnce);
+            }
+            if (!write.empty()) {
+                starter->WriteToClient(event.tag, write);
+            }
+        });
+        plan->password.reset();
+        const ClientStartResult started = starter->Start(*plan);
         EXPECT_TRUE(started.started) << started.reason;
-        if (!started.started ||
-            !testing::WaitUntil([this] { return std::filesystem::exists(status_); }, 60s)) {
+        const auto ended = [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return end.has_value();
+        };
+        if (!started.started || !testing::WaitUntil(ended, 60s)) {
             return std::nullopt;
         }
-        return std::stoi(testing::ReadFileBytes(status_));
+        std::lock_guard<std::mutex> lock(mutex);
+        return end;
     }
 
     std::string Arguments() const { return testing::ReadFileBytes(arguments_); }
@@ -247,34 +281,35 @@ private:
     std::map<std::string, std::string> tools_;
     std::string clientName_;
     std::string realClient_;
-    std::string status_ = dir.File("client.status");
     std::string arguments_ = dir.File("client.arguments");
     pid_t display_ = -1;
     pid_t server_ = -1;
     int port_ = 0;
 };
 
-TEST_F(ClientEndToEnd, RightPasswordLogsOnAndWrongOneIsRefused) {
-    InstallClient(true);
-    EXPECT_EQ(Connect(kPassword, testing::LaunchOptionsFor(1, false)), 0)
-        << testing::ReadFileBytes(dir.File("client.log"));
-    EXPECT_EQ(Connect("wrong password", testing::LaunchOptionsFor(1, false)), 147)
-        << testing::ReadFileBytes(dir.File("client.log"));
-}
-
 // The settings every connection file carries (colour depth, sound played here, connection bar,
 // reconnection) reach a whole full-screen session, which has to stay up: FreeRDP ends a session
 // at its first picture in a depth it cannot draw, and there may be no sound device here.
-TEST_F(ClientEndToEnd, FullScreenSessionWithTheFilesSettingsStaysUp) {
-    InstallClient(false);
-    EXPECT_EQ(Connect(kPassword, testing::LaunchOptionsFor(3, false)), 124)
-        << testing::ReadFileBytes(dir.File("client.log"));
+TEST_F(ClientEndToEnd, TheRightPasswordLogsOnAndAWrongOneIsRefusedAndSaidSo) {
+    InstallClient();
+    const std::optional<End> session = Connect(kPassword, testing::LaunchOptionsFor(3, false));
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->exitCode, 124);
+    EXPECT_EQ(session->message, "");
+    EXPECT_EQ(session->certificateQuestions, 1);  // a certificate nobody trusted before
     const std::string arguments = Arguments();
     for (const char* expected :
          {"\n/f\n", "\n/bpp:16\n", "\n/sound\n",
           "\n/floatbar:sticky:on,default:visible,show:fullscreen\n", "\n+auto-reconnect\n"}) {
         EXPECT_NE(arguments.find(expected), std::string::npos) << expected << " in\n" << arguments;
     }
+    EXPECT_EQ(arguments.find(kPassword), std::string::npos);
+
+    const std::optional<End> refused =
+        Connect("wrong password", testing::LaunchOptionsFor(1, false));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->exitCode, 147);
+    EXPECT_EQ(refused->message.find("远程桌面服务器“127.0.0.1:"), 0u) << refused->message;
 }
 
 }  // namespace

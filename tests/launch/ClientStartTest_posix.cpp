@@ -84,27 +84,57 @@ protected:
     testing::SavedEnvironment savedExit{"VARDEX_FAKE_CLIENT_EXIT"};
 };
 
-TEST_F(ClientStartTest, ClientGetsThePlansArgumentsAndThePasswordOnStandardInputOnly) {
+// The client gets the plan's arguments, and the password only on its standard input, written
+// there when it asks; what it writes is told as it comes, and its end with its exit code.
+TEST_F(ClientStartTest, TheStarterTalksWithTheClientOnItsStandardStreams) {
     InstallClient("xfreerdp");
-    for (const std::optional<std::string>& password :
-         {std::optional<std::string>("S3cret pw"), std::optional<std::string>()}) {
-        SCOPED_TRACE(password.value_or("no password"));
+    for (const int exitCode : {0, 147}) {
+        SCOPED_TRACE(exitCode);
         std::filesystem::remove_all(record);
         std::filesystem::create_directory(record);
-        const ClientProgram plan = Plan(password);
+        ::setenv("VARDEX_FAKE_CLIENT_EXIT", std::to_string(exitCode).c_str(), 1);
+        std::mutex mutex;
+        std::string output;
+        std::string error;
+        std::optional<int> ended;
+        ClientStarter& client = *starter;
+        starter->OnClientEvent([&](const ClientEvent& event) {
+            std::lock_guard<std::mutex> lock(mutex);
+            EXPECT_EQ(event.tag, 42u);
+            if (event.kind == ClientEvent::Kind::Ended) {
+                ended = event.exitCode;
+                EXPECT_EQ(event.server, "192.168.1.10:3389");
+            } else if (event.stream == ClientStream::Error) {
+                error += event.bytes;
+                if (error.find("Password: ") != std::string::npos) {
+                    EXPECT_TRUE(client.WriteToClient(42, "S3cret pw\n"));
+                }
+            } else {
+                output += event.bytes;
+            }
+        });
+        ClientProgram plan = Plan("S3cret pw");
+        plan.tag = 42;
         const ClientStartResult result = starter->Start(plan);
         ASSERT_TRUE(result.started) << result.reason;
         EXPECT_EQ(result.clientName, "xfreerdp");
-        ASSERT_TRUE(WaitFor(record + "/done", 10s));
-
+        const auto hasEnded = [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return ended.has_value();
+        };
+        ASSERT_TRUE(testing::WaitUntil(hasEnded, 10s));
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(*ended, exitCode);
+        EXPECT_EQ(output, "connecting\n");
         Strings expected = {"xfreerdp"};
         expected.insert(expected.end(), plan.arguments.begin(), plan.arguments.end());
         EXPECT_EQ(SplitAtZero(Recorded("args")), expected);
         EXPECT_EQ(SplitAtZero(Recorded("cmdline")), expected);
-        EXPECT_EQ(Recorded("stdin"), password ? *password + "\n" : "");
+        EXPECT_EQ(Recorded("stdin"), "S3cret pw\n");
         EXPECT_EQ(Recorded("cmdline").find("S3cret"), std::string::npos);
         EXPECT_EQ(Recorded("environ").find("S3cret"), std::string::npos);
         EXPECT_TRUE(Reaped(result.processId, 5s)) << "the client is left as a zombie";
+        EXPECT_FALSE(starter->WriteToClient(42, "late\n"));  // it is gone
     }
 }
 
@@ -113,6 +143,9 @@ TEST_F(ClientStartTest, Xfreerdp3IsTakenWhenItIsTheOnlyOne) {
     const ClientStartResult result = starter->Start(Plan("pw"));
     ASSERT_TRUE(result.started) << result.reason;
     EXPECT_EQ(result.clientName, "xfreerdp3");
+    ASSERT_TRUE(WaitFor(record + "/args", 10s));
+    EXPECT_EQ(SplitAtZero(Recorded("args")).at(0), "xfreerdp3");
+    ASSERT_TRUE(testing::WaitUntil([&] { return starter->WriteToClient(0, "\n"); }, 10s));
     ASSERT_TRUE(WaitFor(record + "/done", 10s));
     EXPECT_EQ(SplitAtZero(Recorded("args")).at(0), "xfreerdp3");
 }
@@ -123,40 +156,6 @@ TEST_F(ClientStartTest, MissingClientIsReportedByName) {
     EXPECT_EQ(result.problem, ClientStartProblem::ClientMissing);
     EXPECT_EQ(result.clientName, "xfreerdp");
     EXPECT_NE(result.reason.find("xfreerdp"), std::string::npos);
-}
-
-// FreeRDP ends with 128 and more when it could not connect; below that a session ended.
-TEST_F(ClientStartTest, AClientThatEndsWithoutASessionIsTold) {
-    InstallClient("xfreerdp");
-    for (const int exitCode : {147, 0, 12}) {
-        SCOPED_TRACE(exitCode);
-        std::filesystem::remove_all(record);
-        std::filesystem::create_directory(record);
-        ::setenv("VARDEX_FAKE_CLIENT_EXIT", std::to_string(exitCode).c_str(), 1);
-        std::mutex mutex;
-        std::vector<ClientFailure> failures;
-        starter->OnClientFailure([&](const ClientFailure& failure) {
-            std::lock_guard<std::mutex> lock(mutex);
-            failures.push_back(failure);
-        });
-        const ClientStartResult result = starter->Start(Plan("pw"));
-        ASSERT_TRUE(result.started) << result.reason;
-        ASSERT_TRUE(Reaped(result.processId, 10s));
-        const auto told = [&] {
-            std::lock_guard<std::mutex> lock(mutex);
-            return !failures.empty();
-        };
-        EXPECT_EQ(testing::WaitUntil(told, exitCode >= 128 ? 5000ms : 200ms), exitCode >= 128);
-        std::lock_guard<std::mutex> lock(mutex);
-        if (exitCode < 128) {
-            EXPECT_TRUE(failures.empty());
-            continue;
-        }
-        ASSERT_EQ(failures.size(), 1u);
-        EXPECT_EQ(failures[0].exitCode, exitCode);
-        EXPECT_EQ(failures[0].processId, result.processId);
-        EXPECT_EQ(failures[0].server, "192.168.1.10:3389");
-    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The launch plans: Windows' client on the connection file, FreeRDP with the same meaning as
-// explicit arguments and the password on its standard input only.
+// explicit arguments and the password apart, for when it asks.
 #include <gtest/gtest.h>
 
 #include "LaunchOptionsFor.h"
@@ -21,14 +21,10 @@ ConnectionFields Server() {
     return fields;
 }
 
-// The arguments every plan ends with, after the size and the login mode.
-Strings Tail(bool disks, bool password) {
-    Strings tail = {disks ? "/drives" : "/smartcard", "/sound", kConnectionBar, "+auto-reconnect",
-                    "/cert:tofu"};
-    if (password) {
-        tail.push_back("/from-stdin:force");
-    }
-    return tail;
+// The arguments every plan ends with, after the size and the login mode. No certificate
+// option: FreeRDP asks about a certificate it does not know.
+Strings Tail(bool disks) {
+    return {disks ? "/drives" : "/smartcard", "/sound", kConnectionBar, "+auto-reconnect"};
 }
 
 Strings Join(Strings head, const Strings& tail) {
@@ -36,62 +32,61 @@ Strings Join(Strings head, const Strings& tail) {
     return head;
 }
 
-TEST(PlanFreeRdpLaunch, GivesTheConnectionsMeaningAsArgumentsAndThePasswordOnStandardInput) {
+TEST(PlanFreeRdpLaunch, GivesTheConnectionsMeaningAsArgumentsAndThePasswordApart) {
     struct Case {
         const char* name;
         void (*change)(ConnectionFields&);
         LaunchOptions options;
         Strings arguments;
-        std::optional<std::string> standardInput;
+        std::optional<std::string> password;
     };
     const Strings server = {"/v:192.168.1.10:3389", "/u:administrator"};
     const Case cases[] = {
         {"1024*768 forced, disks ticked", [](ConnectionFields& f) { f.redirectDisks = true; },
          testing::LaunchOptionsFor(2, true),
-         Join(Join(server, {"/w:1024", "/h:768", "/bpp:16", "/admin"}), Tail(true, true)),
-         "S3cret pw\n"},
+         Join(Join(server, {"/w:1024", "/h:768", "/bpp:16", "/admin"}), Tail(true)), "S3cret pw"},
         {"800*600", [](ConnectionFields&) {}, testing::LaunchOptionsFor(1, false),
-         Join(Join(server, {"/w:800", "/h:600", "/bpp:16"}), Tail(false, true)), "S3cret pw\n"},
+         Join(Join(server, {"/w:800", "/h:600", "/bpp:16"}), Tail(false)), "S3cret pw"},
         {"full screen", [](ConnectionFields&) {}, testing::LaunchOptionsFor(3, false),
-         Join(Join(server, {"/f", "/bpp:16"}), Tail(false, true)), "S3cret pw\n"},
+         Join(Join(server, {"/f", "/bpp:16"}), Tail(false)), "S3cret pw"},
         {"custom size, another port", [](ConnectionFields& f) { f.port = "3390"; },
          testing::LaunchOptionsFor(4, false, "1280", "720"),
          Join({"/v:192.168.1.10:3390", "/u:administrator", "/w:1280", "/h:720", "/bpp:16"},
-              Tail(false, true)),
-         "S3cret pw\n"},
+              Tail(false)),
+         "S3cret pw"},
         {"a custom size that is no number: the connection file's full screen",
          [](ConnectionFields&) {}, testing::LaunchOptionsFor(4, false, "12x", ""),
-         Join(Join(server, {"/f", "/bpp:16"}), Tail(false, true)), "S3cret pw\n"},
+         Join(Join(server, {"/f", "/bpp:16"}), Tail(false)), "S3cret pw"},
         {"half a custom size", [](ConnectionFields&) {},
          testing::LaunchOptionsFor(4, false, "1280", "0"),
-         Join(Join(server, {"/w:1280", "/bpp:16"}), Tail(false, true)), "S3cret pw\n"},
+         Join(Join(server, {"/w:1280", "/bpp:16"}), Tail(false)), "S3cret pw"},
         {"no size chosen: the connection file's full screen", [](ConnectionFields&) {},
          testing::LaunchOptionsFor(0, true),
-         Join(Join(server, {"/f", "/bpp:16", "/admin"}), Tail(false, true)), "S3cret pw\n"},
-        {"no password stored: nothing on standard input",
-         [](ConnectionFields& f) { f.password.reset(); }, testing::LaunchOptionsFor(1, false),
-         Join(Join(server, {"/w:800", "/h:600", "/bpp:16"}), Tail(false, false)), std::nullopt},
+         Join(Join(server, {"/f", "/bpp:16", "/admin"}), Tail(false)), "S3cret pw"},
+        {"no password stored: none to give", [](ConnectionFields& f) { f.password.reset(); },
+         testing::LaunchOptionsFor(1, false),
+         Join(Join(server, {"/w:800", "/h:600", "/bpp:16"}), Tail(false)), std::nullopt},
         {"an empty password is still a password", [](ConnectionFields& f) { f.password = ""; },
-         testing::LaunchOptionsFor(3, false),
-         Join(Join(server, {"/f", "/bpp:16"}), Tail(false, true)), "\n"},
+         testing::LaunchOptionsFor(3, false), Join(Join(server, {"/f", "/bpp:16"}), Tail(false)),
+         ""},
         {"a password in GBK reaches FreeRDP in UTF-8",
          [](ConnectionFields& f) { f.password = "\xC3\xDC\xC2\xEB"; },  // 密码
-         testing::LaunchOptionsFor(3, false),
-         Join(Join(server, {"/f", "/bpp:16"}), Tail(false, true)), "密码\n"},
-        {"no account: no user and no password, which FreeRDP would take for the user",
+         testing::LaunchOptionsFor(3, false), Join(Join(server, {"/f", "/bpp:16"}), Tail(false)),
+         "密码"},
+        {"no account: an empty one, and an empty domain that FreeRDP would otherwise wait for",
          [](ConnectionFields& f) { f.account.clear(); }, testing::LaunchOptionsFor(3, false),
-         Join({"/v:192.168.1.10:3389", "/f", "/bpp:16"}, Tail(false, false)), std::nullopt},
+         Join({"/v:192.168.1.10:3389", "/u:", "/d:", "/f", "/bpp:16"}, Tail(false)), "S3cret pw"},
         {"IPv6 address in brackets",
          [](ConnectionFields& f) {
              f.address = "fe80::1";
              f.port = "3390";
          },
          testing::LaunchOptionsFor(3, false),
-         Join({"/v:[fe80::1]:3390", "/u:administrator", "/f", "/bpp:16"}, Tail(false, true)),
-         "S3cret pw\n"},
+         Join({"/v:[fe80::1]", "/port:3390", "/u:administrator", "/f", "/bpp:16"}, Tail(false)),
+         "S3cret pw"},
         {"an empty port is the default one", [](ConnectionFields& f) { f.port.clear(); },
-         testing::LaunchOptionsFor(3, false),
-         Join(Join(server, {"/f", "/bpp:16"}), Tail(false, true)), "S3cret pw\n"},
+         testing::LaunchOptionsFor(3, false), Join(Join(server, {"/f", "/bpp:16"}), Tail(false)),
+         "S3cret pw"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,7 +96,7 @@ TEST(PlanFreeRdpLaunch, GivesTheConnectionsMeaningAsArgumentsAndThePasswordOnSta
         ASSERT_TRUE(plan);
         EXPECT_EQ(plan->program, "xfreerdp");
         EXPECT_EQ(plan->arguments, c.arguments);
-        EXPECT_EQ(plan->standardInput, c.standardInput);
+        EXPECT_EQ(plan->password, c.password);
         for (const std::string& argument : plan->arguments) {
             EXPECT_EQ(argument.find("S3cret"), std::string::npos) << argument;
         }
@@ -135,7 +130,7 @@ TEST(PlanMstscLaunch, IsTheClientOnTheConnectionFileWithTheOptions) {
     EXPECT_EQ(plan.program, "mstsc.exe");
     EXPECT_EQ(plan.commandLine, "mstsc.exe \"C:\\Temp\\my server\" /admin /w:1024 /h:768 ");
     EXPECT_TRUE(plan.arguments.empty());
-    EXPECT_FALSE(plan.standardInput);
+    EXPECT_FALSE(plan.password);
 }
 
 }  // namespace

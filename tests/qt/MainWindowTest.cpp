@@ -295,7 +295,7 @@ private slots:
         Click("临时登陆");
         QCOMPARE(kit_->starter.programs.size(), size_t(2));
         QCOMPARE(kit_->starter.programs[1].arguments.at(0), std::string("/v:127.0.0.3:4489"));
-        QCOMPARE(kit_->starter.programs[1].standardInput, std::optional<std::string>("tmp\n"));
+        QVERIFY(!kit_->starter.programs[1].password);  // it stays with the console
 
         // A double click away from the rows, with nothing selected, only says so.
         List()->selectionModel()->clearSelection();

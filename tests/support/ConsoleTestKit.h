@@ -150,6 +150,14 @@ public:
     std::unique_ptr<Console> console;
 };
 
+// A question the console asked, for its answer.
+inline Message Question(FollowUp followUp, uint64_t about = 0) {
+    Message question;
+    question.followUp = followUp;
+    question.about = about;
+    return question;
+}
+
 // The texts of the messages, in order.
 inline std::vector<std::string> Texts(const Effects& effects) {
     std::vector<std::string> texts;

@@ -1,7 +1,10 @@
-// A client starter for tests: it records every plan, answers with the test's result, and starts
-// nothing. failed is what the console asked to be told of clients that fail later.
+// A client starter for tests: it records every plan and what is written to the clients, answers
+// with the test's result, and starts nothing. told is where the console asked to hear what the
+// clients do; a test tells it.
 #pragma once
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ClientStarter.h"
@@ -14,7 +17,11 @@ public:
         programs.push_back(program);
         return result;
     }
-    void OnClientFailure(ClientFailureHandler handler) override { failed = std::move(handler); }
+    void OnClientEvent(ClientEventHandler handler) override { told = std::move(handler); }
+    bool WriteToClient(uint64_t tag, std::string_view bytes) override {
+        written.emplace_back(tag, std::string(bytes));
+        return true;
+    }
 
     std::vector<ClientProgram> programs;
     ClientStartResult result = [] {
@@ -23,7 +30,8 @@ public:
         started.clientName = "fake";
         return started;
     }();
-    ClientFailureHandler failed;
+    ClientEventHandler told;
+    std::vector<std::pair<uint64_t, std::string>> written;  // to the clients' standard input
 };
 
 }  // namespace vardex::testing

@@ -19,7 +19,7 @@ class PasswordReachesStoreTest : public QObject {
     std::unique_ptr<vardex::testing::ConsoleFixture> console_;
 
     void StartWithThePasswordButton() {
-        console_->WriteStore("127.0.0.1|1\r\n127.0.0.2|1\r\n");
+        console_->WriteStore("127.0.0.1|1||||\r\n127.0.0.2|1||||\r\n");
         ConsoleServices services;
         services.openStartupPasswordWindow = [this] {
             StartupPasswordWindow window(console_->state->startupPassword, console_->messages);

@@ -14,8 +14,8 @@ ComboState GroupFile::RestoreGroupCatalogue() {
 
 std::optional<ComboState> GroupFile::RestoreComboValue(std::string_view comboName) {
     IniValueRead read = ReadIniFileValue(path_, kComboSection, comboName);
-    if (status_.whole()) {
-        status_ = GroupFileStatus{read.problem, read.encoding, std::move(read.reason)};
+    if (found_.whole()) {
+        found_ = GroupFileStatus{read.problem, read.encoding, std::move(read.reason)};
     }
     return DecodeComboValue(read.value);
 }
@@ -25,8 +25,8 @@ WriteResult GroupFile::SaveGroupCatalogue(const ComboState& catalogue) {
 }
 
 WriteResult GroupFile::SaveComboValue(std::string_view comboName, const ComboState& state) {
-    if (!status_.whole()) {
-        return {false, "启动时没有完整读取这个文件（" + status_.reason +
+    if (!found_.whole()) {
+        return {false, "启动时没有完整读取这个文件（" + found_.reason +
                            "），为免丢失读不到的分组，不覆盖它"};
     }
     return vardex::SaveComboValue(path_, comboName, state);

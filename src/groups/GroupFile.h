@@ -35,7 +35,7 @@ public:
     std::optional<ComboState> RestoreComboValue(std::string_view comboName);
 
     // How the restores so far read the file.
-    const GroupFileStatus& Status() const { return status_; }
+    const GroupFileStatus& Found() const { return found_; }
 
     // Writes the combo box's value as SaveComboValue does, unless the file did not read whole at
     // a restore: then the file is left as it was found, and the result says why.
@@ -44,7 +44,7 @@ public:
 
 private:
     std::string path_;
-    GroupFileStatus status_;
+    GroupFileStatus found_;
 };
 
 }  // namespace vardex

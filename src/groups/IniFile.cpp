@@ -482,7 +482,7 @@ std::optional<std::string> WriteIniBytesValue(std::string_view fileBytes, std::s
 IniValueRead ReadIniFileValue(const std::string& path, std::string_view section,
                               std::string_view key) {
     const ReadResult file = ReadWholeFileAtMost(path, kMaxIniFileBytes);
-    if (!file.ok() && file.status != ReadResult::Status::Missing) {
+    if (!file.ok() && file.kind != ReadResult::Kind::Missing) {
         IniValueRead read;
         read.problem = IniValueRead::Problem::Unreadable;
         read.reason = file.reason;
@@ -494,7 +494,7 @@ IniValueRead ReadIniFileValue(const std::string& path, std::string_view section,
 WriteResult WriteIniFileValue(const std::string& path, std::string_view section,
                               std::string_view key, std::string_view value) {
     const ReadResult file = ReadWholeFileAtMost(path, kMaxIniFileBytes);
-    if (!file.ok() && file.status != ReadResult::Status::Missing) {
+    if (!file.ok() && file.kind != ReadResult::Kind::Missing) {
         return {false, "文件存在，但无法读取：" + file.reason};
     }
     const IniValueRead old = ReadIniBytesValue(file.bytes, section, key);

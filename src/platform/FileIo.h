@@ -17,17 +17,17 @@ struct WriteResult {
 };
 
 struct ReadResult {
-    enum class Status {
+    enum class Kind {
         Read,        // bytes holds the whole file
         Missing,     // nothing is there
         Unreadable,  // something is there that cannot be read as a file: see reason
         TooLarge,    // the file holds more than was asked for; nothing was read
     };
-    Status status = Status::Read;
+    Kind kind = Kind::Read;
     std::string bytes;
     std::string reason;  // UTF-8, for the user, when Unreadable or TooLarge
 
-    bool ok() const { return status == Status::Read; }
+    bool ok() const { return kind == Kind::Read; }
 };
 
 // Reads the whole file at path, following symbolic links, unless it holds more than maxBytes.

@@ -184,14 +184,14 @@ WriteResult ReplaceAtomically(const std::string& path, FileAccess access, Fill f
 
 ReadResult ReadWholeFileAtMost(const std::string& path, size_t maxBytes) {
     ReadResult result;
-    result.status = ReadResult::Status::Unreadable;
+    result.kind = ReadResult::Kind::Unreadable;
     // Without O_NONBLOCK a FIFO of that name would hold the open until a writer came.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         struct stat link {};
         if (error == ENOENT && ::lstat(path.c_str(), &link) != 0) {
-            result.status = ReadResult::Status::Missing;
+            result.kind = ReadResult::Kind::Missing;
         } else {
             result.reason =
                 error == ENOENT ? std::string("符号链接指向的文件不存在") : Reason("open");
@@ -209,20 +209,20 @@ ReadResult ReadWholeFileAtMost(const std::string& path, size_t maxBytes) {
         errno = EINVAL;
         result.reason = "不是普通文件";
     } else if (static_cast<uintmax_t>(info.st_size) > maxBytes) {
-        result.status = ReadResult::Status::TooLarge;
+        result.kind = ReadResult::Kind::TooLarge;
         result.reason = TooLargeReason(static_cast<uintmax_t>(info.st_size), maxBytes);
     } else {
         result.bytes.reserve(static_cast<size_t>(info.st_size));
         const std::optional<int> error = ReadToEnd(fd, result.bytes, maxBytes);
         if (!error) {
             // It grew while it was read.
-            result.status = ReadResult::Status::TooLarge;
+            result.kind = ReadResult::Kind::TooLarge;
             result.reason = TooLargeReason(maxBytes + 1, maxBytes);
         } else if (*error != 0) {
             errno = *error;
             result.reason = Reason("read");
         } else {
-            result.status = ReadResult::Status::Read;
+            result.kind = ReadResult::Kind::Read;
         }
     }
     const int error = errno;

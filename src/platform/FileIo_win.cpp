@@ -171,7 +171,7 @@ WriteResult ReplaceAtomically(const std::string& path, Fill fill) {
 
 ReadResult ReadWholeFileAtMost(const std::string& path, size_t maxBytes) {
     ReadResult result;
-    result.status = ReadResult::Status::Unreadable;
+    result.kind = ReadResult::Kind::Unreadable;
     const std::optional<std::wstring> wide = Wide(path);
     if (!wide) {
         result.reason = kNoUtf8Path;
@@ -182,7 +182,7 @@ ReadResult ReadWholeFileAtMost(const std::string& path, size_t maxBytes) {
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (IsNotFound(error) && GetFileAttributesW(wide->c_str()) == INVALID_FILE_ATTRIBUTES) {
-            result.status = ReadResult::Status::Missing;
+            result.kind = ReadResult::Kind::Missing;
         } else {
             SetLastError(error);
             result.reason =
@@ -196,7 +196,7 @@ ReadResult ReadWholeFileAtMost(const std::string& path, size_t maxBytes) {
     } else if (!GetFileSizeEx(file, &size)) {
         result.reason = Reason("size");
     } else if (static_cast<uint64_t>(size.QuadPart) > maxBytes) {
-        result.status = ReadResult::Status::TooLarge;
+        result.kind = ReadResult::Kind::TooLarge;
         result.reason = TooLargeReason(static_cast<uint64_t>(size.QuadPart), maxBytes);
     } else {
         result.bytes.reserve(static_cast<size_t>(size.QuadPart));
@@ -208,12 +208,12 @@ ReadResult ReadWholeFileAtMost(const std::string& path, size_t maxBytes) {
                 break;
             }
             if (got == 0) {
-                result.status = ReadResult::Status::Read;
+                result.kind = ReadResult::Kind::Read;
                 break;
             }
             if (got > maxBytes - result.bytes.size()) {
                 // It grew while it was read.
-                result.status = ReadResult::Status::TooLarge;
+                result.kind = ReadResult::Kind::TooLarge;
                 result.reason = TooLargeReason(uint64_t{maxBytes} + 1, maxBytes);
                 break;
             }

@@ -13,7 +13,7 @@ namespace {
 // must not replace it with one that reads whole anyway.
 bool KeepsADamagedStore(const std::string& backupPath) {
     const ReadResult backup = ReadWholeFileAtMost(backupPath, kMaxStoreBytes);
-    if (backup.status == ReadResult::Status::TooLarge) {
+    if (backup.kind == ReadResult::Kind::TooLarge) {
         return true;
     }
     return backup.ok() && !backup.bytes.empty() && FindStoreFlaw(Rc4Crypt(backup.bytes, kStoreKey));
@@ -27,13 +27,13 @@ LoadOutcome StoreFile::LoadStoreAtStart() {
     ReadResult read = ReadWholeFileAtMost(path_, kMaxStoreBytes);
     storeBytes_ = Rc4Crypt(read.bytes, kStoreKey);
     read.bytes = std::string();
-    tooLarge_ = read.status == ReadResult::Status::TooLarge;
+    tooLarge_ = read.kind == ReadResult::Kind::TooLarge;
     backupPending_ = tooLarge_ || !storeBytes_.empty();
     loaded_ = LoadOutcome{};
     loaded_.path = path_;
     loaded_.backupPath = path_ + ".bak";
     loaded_.reason = read.reason;
-    if (read.status == ReadResult::Status::Unreadable) {
+    if (read.kind == ReadResult::Kind::Unreadable) {
         loaded_.problem = LoadOutcome::Problem::Unreadable;
     } else if (tooLarge_) {
         loaded_.problem = LoadOutcome::Problem::Damaged;

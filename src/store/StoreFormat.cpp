@@ -132,7 +132,7 @@ std::string StoreFlawText(const StoreFlaw& flaw) {
             return line + "不是完整的服务器记录或设置";
         case StoreFlaw::Kind::Unfinished:
             return "文件在第 " + std::to_string(flaw.line) + " 行中断，缺少结尾的启动密码行";
-        case StoreFlaw::Kind::None:
+        case StoreFlaw::Kind::Whole:
             break;
     }
     return std::string();

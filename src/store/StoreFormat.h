@@ -55,15 +55,15 @@ StoreLine KindOfStoreLine(std::string_view line);
 // settings lines, each ended by CR LF, then the password line, last. An empty store is whole.
 struct StoreFlaw {
     enum class Kind {
-        None,
+        Whole,         // no flaw
         ForeignBytes,  // a zero byte, or a CR or LF that ends no line
         BrokenLine,    // a line of no kind above, or a line after the password line
         Unfinished,    // cut: the password line and its CR LF never come
     };
-    Kind kind = Kind::None;
+    Kind kind = Kind::Whole;
     size_t line = 0;  // 1-based, the line where it was found
 
-    explicit operator bool() const { return kind != Kind::None; }
+    explicit operator bool() const { return kind != Kind::Whole; }
 };
 
 StoreFlaw FindStoreFlaw(std::string_view storeBytes);

@@ -68,8 +68,8 @@ TEST(GroupFile, RestoresWhatTheProfileFunctionsReadAndSavesItInPlace) {
         WriteFileBytes(path, c.before);
         GroupFile file(path);
         ComboState catalogue = file.RestoreGroupCatalogue();
-        EXPECT_TRUE(file.Status().whole()) << file.Status().reason;
-        EXPECT_EQ(file.Status().encoding, c.encoding);
+        EXPECT_TRUE(file.Found().whole()) << file.Found().reason;
+        EXPECT_EQ(file.Found().encoding, c.encoding);
         EXPECT_EQ(Names(catalogue), (std::vector<std::string>{Gbk(u"所有分组"), "Web", "DB"}));
         EXPECT_EQ(catalogue.text, "DB");
         ASSERT_EQ(AddGroup(catalogue, "Mail").outcome, GroupOutcome::Added);
@@ -108,8 +108,8 @@ TEST(GroupFile, AFileThatDidNotReadWholeIsToldAndNeverSavedOver) {
         WriteFileBytes(path, c.file);
         GroupFile file(path);
         const ComboState catalogue = file.RestoreGroupCatalogue();
-        EXPECT_EQ(file.Status().problem, c.problem);
-        EXPECT_FALSE(file.Status().reason.empty());
+        EXPECT_EQ(file.Found().problem, c.problem);
+        EXPECT_FALSE(file.Found().reason.empty());
         if (c.groups == 0) {
             EXPECT_GT(catalogue.items.size(), 100u);
         } else {
@@ -131,8 +131,8 @@ TEST(GroupFile, AFileThatCouldNotBeReadAtTheRestoreIsNotReplaced) {
     std::filesystem::create_directory(testing::SystemPath(path));
     GroupFile file(path);
     const ComboState catalogue = file.RestoreGroupCatalogue();
-    EXPECT_EQ(file.Status().problem, IniValueRead::Problem::Unreadable);
-    EXPECT_FALSE(file.Status().reason.empty());
+    EXPECT_EQ(file.Found().problem, IniValueRead::Problem::Unreadable);
+    EXPECT_FALSE(file.Found().reason.empty());
     EXPECT_EQ(catalogue.items, InitialGroupCatalogue().items);
     EXPECT_FALSE(file.SaveGroupCatalogue(catalogue).ok);
     EXPECT_TRUE(std::filesystem::is_directory(testing::SystemPath(path)));
@@ -149,7 +149,7 @@ TEST(GroupFile, AMissingFileIsWholeAndMadeByTheFirstSave) {
     const std::string path = GroupFilePath(dir.path());
     GroupFile file(path);
     const ComboState catalogue = file.RestoreGroupCatalogue();
-    EXPECT_TRUE(file.Status().whole());
+    EXPECT_TRUE(file.Found().whole());
     EXPECT_EQ(catalogue.items, InitialGroupCatalogue().items);
     ASSERT_TRUE(file.SaveGroupCatalogue(catalogue).ok);
     EXPECT_EQ(ReadFileBytes(path), Gbk(u"[组合框]\r\n组合框1=所有分组<|>0<||>0<|>所有分组\r\n"));

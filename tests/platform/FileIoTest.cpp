@@ -76,23 +76,23 @@ TEST(FileIo, ReadsAWholeFileUpToALimitAndTellsWhyNot) {
     testing::WriteFileBytes(dir.File("ten"), "0123456789");
     testing::WriteFileBytes(dir.File("empty"), "");
     std::filesystem::create_directory(dir.File("folder"));
-    using Status = ReadResult::Status;
+    using Kind = ReadResult::Kind;
     struct Case {
         const char* name;
         size_t limit;
-        Status status;
+        Kind kind;
         std::string bytes;
     } const cases[] = {
-        {"ten", 10, Status::Read, "0123456789"}, {"ten", 9, Status::TooLarge, ""},
-        {"empty", 0, Status::Read, ""},          {"none", 10, Status::Missing, ""},
-        {"folder", 10, Status::Unreadable, ""},
+        {"ten", 10, Kind::Read, "0123456789"}, {"ten", 9, Kind::TooLarge, ""},
+        {"empty", 0, Kind::Read, ""},          {"none", 10, Kind::Missing, ""},
+        {"folder", 10, Kind::Unreadable, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " at most " + std::to_string(c.limit));
         const ReadResult read = ReadWholeFileAtMost(dir.File(c.name), c.limit);
-        EXPECT_EQ(read.status, c.status);
+        EXPECT_EQ(read.kind, c.kind);
         EXPECT_EQ(read.bytes, c.bytes);
-        EXPECT_EQ(read.reason.empty(), c.status == Status::Read || c.status == Status::Missing)
+        EXPECT_EQ(read.reason.empty(), c.kind == Kind::Read || c.kind == Kind::Missing)
             << read.reason;
     }
 }

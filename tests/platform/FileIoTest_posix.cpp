@@ -97,7 +97,7 @@ TEST(FileIoPosix, WhatCannotBeReadAsAFileIsUnreadableNotMissing) {
     for (const char* name : {"dangling", "loop", "fifo"}) {
         SCOPED_TRACE(name);
         const ReadResult read = ReadWholeFileAtMost(dir.File(name), 100);
-        EXPECT_EQ(read.status, ReadResult::Status::Unreadable);
+        EXPECT_EQ(read.kind, ReadResult::Kind::Unreadable);
         EXPECT_FALSE(read.reason.empty());
     }
     // A loop of links leads to no file that a save could replace.

@@ -179,14 +179,14 @@ TEST(StoreFormat, AStoreIsWholeOnlyAsThisProgramWritesIt) {
         Kind kind;
         size_t line;
     } const cases[] = {
-        {"worked example", kWorkedExample, Kind::None, 0},
-        {"empty store", kEmptyStore, Kind::None, 0},
-        {"nothing at all", "", Kind::None, 0},
+        {"worked example", kWorkedExample, Kind::Whole, 0},
+        {"empty store", kEmptyStore, Kind::Whole, 0},
+        {"nothing at all", "", Kind::Whole, 0},
         {"every setting and a password",
          "#admin:1\r\n#Start:1\r\n#Start:4\r\n#x:\xB9\xA4\r\n#y:7\r\n#LoadinPass:<p\x81>>\r\n",
-         Kind::None, 0},
-        {"trail byte like a bar", "h|1|u|p|\x81|x|g\r\n#LoadinPass:<>\r\n", Kind::None, 0},
-        {"trail byte like a CR", "h|1|\x81\r||x|\r\n#LoadinPass:<>\r\n", Kind::None, 0},
+         Kind::Whole, 0},
+        {"trail byte like a bar", "h|1|u|p|\x81|x|g\r\n#LoadinPass:<>\r\n", Kind::Whole, 0},
+        {"trail byte like a CR", "h|1|\x81\r||x|\r\n#LoadinPass:<>\r\n", Kind::Whole, 0},
         {"no password line", "a|1||||\r\n#x:\r\n", Kind::Unfinished, 3},
         {"cut after the password", "#LoadinPass:<>", Kind::Unfinished, 1},
         {"zeros", std::string(36, '\0'), Kind::ForeignBytes, 1},
@@ -206,7 +206,7 @@ TEST(StoreFormat, AStoreIsWholeOnlyAsThisProgramWritesIt) {
         const StoreFlaw flaw = FindStoreFlaw(c.text);
         EXPECT_EQ(flaw.kind, c.kind);
         EXPECT_EQ(flaw.line, c.line);
-        EXPECT_EQ(StoreFlawText(flaw).empty(), c.kind == Kind::None);
+        EXPECT_EQ(StoreFlawText(flaw).empty(), c.kind == Kind::Whole);
     }
     // Cut anywhere, the store is told to be unfinished.
     for (size_t size = 1; size < kWorkedExample.size(); ++size) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -367,12 +368,43 @@ TEST(PingerNamespace, CancelEndsAHangingNameLookup) {
     EXPECT_LE(probe.pings[1].elapsedMs, kFewMs);
 }
 
+// The sanitizers' options for a child run as another user, as assignments for env: a
+// suppressions file in a checkout in a private folder is out of that user's reach, and a
+// sanitizer that cannot read it ends the child. The suppressions name only Qt's frames, of which
+// the probe has none.
+Strings SanitizerOptionsWithoutSuppressions() {
+    Strings assignments;
+    for (const char* name : {"TSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr) {
+            continue;
+        }
+        std::string kept;
+        std::string option;
+        std::istringstream options(value);
+        while (options >> option) {  // the sanitizers also take ":" between options
+            std::istringstream parts(option);
+            for (std::string part; std::getline(parts, part, ':');) {
+                if (!part.empty() && part.rfind("suppressions=", 0) != 0) {
+                    kept += (kept.empty() ? "" : " ") + part;
+                }
+            }
+        }
+        assignments.push_back(std::string(name) + "=" + kept);
+    }
+    return assignments;
+}
+
 // As a user without privileges on this machine's own loopback: no raw socket, and datagram
 // sockets only where ping_group_range admits the user.
 TEST(PingerUnprivileged, EveryMeansAnswersOrFailsAndAutomaticFindsOneThatWorks) {
     Strings prefix;
     if (::geteuid() == 0) {
         prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"};
+        prefix.push_back("env");
+        for (const std::string& assignment : SanitizerOptionsWithoutSuppressions()) {
+            prefix.push_back(assignment);
+        }
         if (RunCommand({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "true"})
                 .exitCode != 0) {
             GTEST_SKIP() << "setpriv cannot switch to an unprivileged user here";

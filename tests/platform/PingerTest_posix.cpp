@@ -7,12 +7,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,8 +35,9 @@ struct Command {
     std::string err;
 };
 
-// Runs argv (looked up in PATH) and collects its output; a run that hangs is killed.
-Command RunCommand(const Strings& args) {
+// Runs argv (looked up in PATH) with environment (this process's when null) and collects its
+// output; a run that hangs is killed.
+Command RunCommand(const Strings& args, const Strings* environment = nullptr) {
     Command command;
     int outPipe[2];
     int errPipe[2];
@@ -51,7 +55,15 @@ Command RunCommand(const Strings& args) {
     }
     argv.push_back(nullptr);
     pid_t child = -1;
-    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    std::vector<char*> envp;
+    if (environment != nullptr) {
+        for (const std::string& variable : *environment) {
+            envp.push_back(const_cast<char*>(variable.c_str()));
+        }
+        envp.push_back(nullptr);
+    }
+    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(),
+                                       environment != nullptr ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
@@ -123,12 +135,13 @@ const Strings kNetworkNamespace = {"unshare", "-r", "-n"};
 const Strings kNetworkAndMountNamespace = {"unshare", "-r", "-n", "-m"};
 
 // Runs the helper under prefix (a namespace, another user) with args, and reads its report.
-Probe RunProbe(const Strings& prefix, const Strings& args) {
+Probe RunProbe(const Strings& prefix, const Strings& args,
+               const std::string& helper = PING_PROBE_PATH, const Strings* environment = nullptr) {
     Strings argv = prefix;
-    argv.push_back(PING_PROBE_PATH);
+    argv.push_back(helper);
     argv.insert(argv.end(), args.begin(), args.end());
     Probe probe;
-    probe.command = RunCommand(argv);
+    probe.command = RunCommand(argv, environment);
     std::istringstream lines(probe.command.out);
     std::string line;
     while (std::getline(lines, line)) {
@@ -368,52 +381,83 @@ TEST(PingerNamespace, CancelEndsAHangingNameLookup) {
     EXPECT_LE(probe.pings[1].elapsedMs, kFewMs);
 }
 
-// The sanitizers' options for a child run as another user, as assignments for env: a
-// suppressions file in a checkout in a private folder is out of that user's reach, and a
-// sanitizer that cannot read it ends the child. The suppressions name only Qt's frames, of which
-// the probe has none.
-Strings SanitizerOptionsWithoutSuppressions() {
-    Strings assignments;
-    for (const char* name : {"TSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-        const char* value = std::getenv(name);
-        if (value == nullptr) {
-            continue;
+// What another user needs to run the probe from a checkout in a private folder (a clone under
+// root's home, or in mktemp -d), which that user cannot reach: a copy of the probe in a folder
+// open to all, and the sanitizers' options without a suppressions file, which a sanitizer that
+// cannot read it ends the probe for. The suppressions name only Qt's frames; the probe has none.
+class ProbeForAnotherUser {
+public:
+    ProbeForAnotherUser() {
+        std::string folder = (std::filesystem::temp_directory_path() / "vardex-probe-XXXXXX");
+        if (::mkdtemp(folder.data()) == nullptr) {
+            return;
+        }
+        folder_ = folder;
+        helper_ = folder_ + "/ping_probe";
+        std::error_code error;
+        std::filesystem::copy_file(PING_PROBE_PATH, helper_, error);
+        ::chmod(folder_.c_str(), 0755);
+        ::chmod(helper_.c_str(), 0755);
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            environment_.push_back(WithoutSuppressions(*variable));
+        }
+    }
+    ~ProbeForAnotherUser() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    ProbeForAnotherUser(const ProbeForAnotherUser&) = delete;
+    ProbeForAnotherUser& operator=(const ProbeForAnotherUser&) = delete;
+
+    const std::string& Helper() const { return helper_; }
+    const Strings& Environment() const { return environment_; }
+
+private:
+    static std::string WithoutSuppressions(const std::string& variable) {
+        const size_t equals = variable.find('=');
+        const std::string name = variable.substr(0, equals);
+        constexpr std::string_view kOptions = "SAN_OPTIONS";  // ASAN_, TSAN_, UBSAN_ ...
+        if (equals == std::string::npos || name.size() < kOptions.size() ||
+            name.compare(name.size() - kOptions.size(), kOptions.size(), kOptions) != 0) {
+            return variable;
         }
         std::string kept;
-        std::string option;
-        std::istringstream options(value);
-        while (options >> option) {  // the sanitizers also take ":" between options
-            std::istringstream parts(option);
+        std::istringstream options(variable.substr(equals + 1));
+        for (std::string option; options >> option;) {
+            std::istringstream parts(option);  // the sanitizers also take ":" between options
             for (std::string part; std::getline(parts, part, ':');) {
                 if (!part.empty() && part.rfind("suppressions=", 0) != 0) {
                     kept += (kept.empty() ? "" : " ") + part;
                 }
             }
         }
-        assignments.push_back(std::string(name) + "=" + kept);
+        return name + "=" + kept;
     }
-    return assignments;
-}
+
+    std::string folder_;
+    std::string helper_;
+    Strings environment_;
+};
 
 // As a user without privileges on this machine's own loopback: no raw socket, and datagram
 // sockets only where ping_group_range admits the user.
 TEST(PingerUnprivileged, EveryMeansAnswersOrFailsAndAutomaticFindsOneThatWorks) {
     Strings prefix;
+    std::optional<ProbeForAnotherUser> forNobody;
     if (::geteuid() == 0) {
         prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"};
-        prefix.push_back("env");
-        for (const std::string& assignment : SanitizerOptionsWithoutSuppressions()) {
-            prefix.push_back(assignment);
-        }
         if (RunCommand({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "true"})
                 .exitCode != 0) {
             GTEST_SKIP() << "setpriv cannot switch to an unprivileged user here";
         }
+        forNobody.emplace();
     }
     bool anyAnswered = false;
     for (const char* means : {"datagram", "raw", "program", "automatic"}) {
         SCOPED_TRACE(means);
-        const Probe probe = RunProbe(prefix, {"--means", means, "--timeout", "2000", "127.0.0.1"});
+        const Probe probe = RunProbe(prefix, {"--means", means, "--timeout", "2000", "127.0.0.1"},
+                                     forNobody ? forNobody->Helper() : PING_PROBE_PATH,
+                                     forNobody ? &forNobody->Environment() : nullptr);
         ExpectCompleteAndClean(probe, 1);
         if (probe.pings.size() != 1) {
             continue;

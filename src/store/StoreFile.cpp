@@ -1,5 +1,6 @@
 #include "StoreFile.h"
 
+#include <string>
 #include <utility>
 
 #include "Rc4Crypt.h"
@@ -45,6 +46,11 @@ LoadOutcome StoreFile::LoadStoreAtStart() {
 }
 
 SaveOutcome StoreFile::Save(std::string_view plaintext) {
+    if (plaintext.size() > kMaxStoreBytes) {
+        // The next start would not read it.
+        return {SaveOutcome::Problem::Write, path_,
+                "服务器列表超过 " + std::to_string(kMaxStoreBytes >> 20) + " MB，无法保存"};
+    }
     if (loaded_.problem == LoadOutcome::Problem::Unreadable) {
         // Its servers never reached memory; a save would replace them with nothing.
         return {SaveOutcome::Problem::Write, path_,

@@ -18,9 +18,10 @@ struct SaveOutcome {
     bool ok() const { return problem == Problem::None; }
 };
 
-// The largest store read: a million servers with long remarks. A larger file is no store this
-// program wrote, and reading it would cost the memory and time of one.
-inline constexpr size_t kMaxStoreBytes = size_t{64} << 20;
+// The largest store read or written: some 500,000 servers as people fill them in (100,000 take
+// 6.5 MB), and at most 1.4 million short ones, which take some 300 MB of memory. A larger file is
+// no store this program wrote, and reading it would cost the memory and time of one.
+inline constexpr size_t kMaxStoreBytes = size_t{32} << 20;
 
 // How the store read at start.
 struct LoadOutcome {
@@ -54,7 +55,8 @@ public:
     const std::string& StoreBytes() const { return storeBytes_; }
 
     // Enciphers plaintext and replaces the file. When the backup of the file as found at start
-    // cannot be written, the file is left alone, so nothing is lost.
+    // cannot be written, the file is left alone, so nothing is lost. A plaintext larger than
+    // kMaxStoreBytes, which no start would read, is not written.
     SaveOutcome Save(std::string_view plaintext);
 
 private:

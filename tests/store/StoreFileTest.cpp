@@ -212,6 +212,19 @@ TEST(StoreFile, AFailedBackupLeavesTheStoreUntouchedAndSaysWhy) {
     EXPECT_EQ(ReadFileBytes(dir.File("ms.ini")), original);
 }
 
+// Every store the program writes reads whole at the next start: one too large to read is not
+// written.
+TEST(StoreFile, AStoreTooLargeToReadIsNotWritten) {
+    TempDir dir;
+    StoreFile store(dir.File("ms.ini"));
+    store.LoadStoreAtStart();
+    const SaveOutcome outcome = store.Save(std::string(kMaxStoreBytes + 1, 'x'));
+    EXPECT_EQ(outcome.problem, SaveOutcome::Problem::Write);
+    EXPECT_FALSE(outcome.reason.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("ms.ini")));
+    EXPECT_TRUE(store.Save(std::string(kMaxStoreBytes, 'x')).ok());
+}
+
 TEST(StoreFile, AFailedWriteIsReportedAndTheNextSaveTriesAgain) {
     TempDir dir;
     ProgramState state(dir.File("later"));

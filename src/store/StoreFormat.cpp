@@ -140,17 +140,17 @@ std::string StoreFlawText(const StoreFlaw& flaw) {
 
 StoreSettings ApplyStore(std::string_view storeBytes, ServerTable& table) {
     StoreSettings settings;
-    // A last line that its CR LF never ended was cut off: its last field, or its setting, may
-    // be only the start of what was written.
-    std::string_view text = StoreText(storeBytes);
-    const size_t lastLineEnd = FindLastText(text, "\r\n");
-    text = lastLineEnd == std::string_view::npos ? std::string_view() : text.substr(0, lastLineEnd);
-    // No more records than line feeds, and one more for a last line without one; each record
-    // holds five "|", so a damaged text of line feeds alone asks for no memory.
-    const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    const std::string_view text = StoreText(storeBytes);
+    // No more records than line feeds; each record holds five "|", so a damaged text of line
+    // feeds alone asks for no memory.
+    const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
     const auto bars = static_cast<size_t>(std::count(text.begin(), text.end(), '|'));
     table.Reserve(std::min(lines, bars / (kRecordFields - 1)));
-    ForEachPiece(text, "\r\n", [&](std::string_view line) {
+    // A last line that its CR LF never ended was cut off: its last field, or its setting, may
+    // be only the start of what was written.
+    for (size_t start = 0, end; (end = FindText(text, "\r\n", start)) != std::string_view::npos;
+         start = end + 2) {
+        const std::string_view line = text.substr(start, end - start);
         if (const std::optional<RecordFields> fields = FieldsOfRecord(line)) {
             ServerRecord record;
             std::string* targets[] = {&record.address,  &record.port,   &record.account,
@@ -161,7 +161,7 @@ StoreSettings ApplyStore(std::string_view storeBytes, ServerTable& table) {
             table.Append(std::move(record));
         }
         if (line.find('#') == std::string_view::npos) {
-            return;  // every marker starts with "#"
+            continue;  // every marker starts with "#"
         }
         const char last = line.back();
         if (ContainsText(line, kAdminMarker)) {
@@ -177,7 +177,7 @@ StoreSettings ApplyStore(std::string_view storeBytes, ServerTable& table) {
         if (ContainsText(line, kHeightMarker)) {
             settings.customHeight = TextAfterMarker(line, kHeightMarker);
         }
-    });
+    }
     return settings;
 }
 

@@ -59,7 +59,8 @@ SaveOutcome StoreFile::Save(std::string_view plaintext) {
     if (backupPending_) {
         const std::string& backupPath = loaded_.backupPath;
         if (!loaded_.ok() || !KeepsADamagedStore(backupPath)) {
-            // The cipher is its own inverse: this is the file exactly as it was read.
+            // The file exactly as it was read (the cipher is its own inverse), or, too large to
+            // hold, as it is on the disk.
             const WriteResult backup =
                 tooLarge_ ? CopyWholeFileAtomic(path_, backupPath, FileAccess::OwnerOnly)
                           : WriteWholeFileAtomic(backupPath, Rc4Crypt(storeBytes_, kStoreKey),

@@ -1,6 +1,6 @@
 // libFuzzer target for the INI reader and writer on any file text: a value that is written
-// reads back as written (blanks at its ends and a pair of quotes around it dropped, cut at the
-// read limit), writing it again changes nothing, and the rest of the file keeps its bytes.
+// reads back as written (blanks at its ends and a pair of quotes around those dropped, cut at
+// the read limit), writing it again changes nothing, and the rest of the file keeps its bytes.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -20,16 +20,24 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// What a reader sees of a value written as it is.
+bool HasOwnQuotes(std::string_view value) {
+    return value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+           value.back() == value.front();
+}
+
+// What a reader sees of a value written as it is: a value in quotes of its own was written in a
+// pair of the other kind, which the reader drops.
 std::string ValueAsRead(std::string_view value) {
-    while (!value.empty() && IsBlank(value.front())) {
-        value.remove_prefix(1);
-    }
-    while (!value.empty() && IsBlank(value.back())) {
-        value.remove_suffix(1);
-    }
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-        value = value.substr(1, value.size() - 2);
+    if (!HasOwnQuotes(value)) {
+        while (!value.empty() && IsBlank(value.front())) {
+            value.remove_prefix(1);
+        }
+        while (!value.empty() && IsBlank(value.back())) {
+            value.remove_suffix(1);
+        }
+        if (HasOwnQuotes(value)) {
+            value = value.substr(1, value.size() - 2);
+        }
     }
     size_t cut = 0;
     while (cut < value.size() && NextCharStart(value, cut) <= kMaxIniValueBytes) {
@@ -38,17 +46,17 @@ std::string ValueAsRead(std::string_view value) {
     return std::string(value.substr(0, cut));
 }
 
-// The lines as a reader sees them: split at LF, without the CR before it or at the very end.
+// The lines as a reader sees them: each ends in CR LF, LF or CR alone.
 std::vector<std::string_view> LineContents(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
-        const size_t lf = text.find('\n');
-        std::string_view line = text.substr(0, lf);
-        text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
+        const size_t end = text.find_first_of("\r\n");
+        lines.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) {
+            break;
         }
-        lines.push_back(line);
+        const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+        text.remove_prefix(end + (crLf ? 2 : 1));
     }
     return lines;
 }
@@ -94,14 +102,27 @@ void CheckWrite(std::string_view before, std::string_view section, std::string_v
     const std::string_view removed = before.substr(head, before.size() - head - tail);
     const std::string_view added =
         std::string_view(*after).substr(head, after->size() - head - tail);
-    FUZZ_REQUIRE(removed.find('\n') == std::string_view::npos);
-    FUZZ_REQUIRE(removed.empty() || added.find('\n') == std::string_view::npos);
+    FUZZ_REQUIRE(removed.find_first_of("\r\n") == std::string_view::npos);
+    FUZZ_REQUIRE(removed.empty() || added.find_first_of("\r\n") == std::string_view::npos);
 
     // Read as lines: the key's line changes, or its line comes in, with its section's header
     // when that was missing; every other line reads as before.
     const auto [changedBefore, changedAfter] =
         ChangedLines(LineContents(before), LineContents(*after));
     FUZZ_REQUIRE(changedBefore <= 1 && changedAfter >= changedBefore && changedAfter <= 2);
+}
+
+// The same bytes as a UTF-16 file: a value written there reads back as in a GBK file.
+void CheckUnicodeWrite(std::string_view before, std::string_view section, std::string_view key,
+                       std::string_view value) {
+    const std::string file = "\xFF\xFE" + std::string(before);
+    const std::optional<std::string> after = WriteIniBytesValue(file, section, key, value);
+    if (!after) {
+        return;
+    }
+    const IniValueRead read = ReadIniBytesValue(*after, section, key);
+    FUZZ_REQUIRE(read.encoding == TextEncoding::Utf16Le);
+    FUZZ_REQUIRE(read.value == ValueAsRead(value));
 }
 
 }  // namespace
@@ -114,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string value = input.ConsumeRandomLengthString(64);
     const std::string file = input.ConsumeRemainingBytesAsString();
     vardex::CheckWrite(file, section, key, value);
+    vardex::CheckUnicodeWrite(file, section, key, value);
     // The same file with a value past the read limit.
     vardex::CheckWrite(file, section, key, value + std::string(vardex::kMaxIniValueBytes, 'v'));
     return 0;

@@ -1,6 +1,6 @@
 // libFuzzer target for the store reader: any bytes, taken as the deciphered store and as the
-// file itself, are read without failing; what is read is written and read back unchanged
-// wherever the store can carry it.
+// file itself, are read and checked for wholeness without failing; what is read is written and
+// read back unchanged wherever the store can carry it.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -17,6 +17,8 @@ void ReadWriteRead(std::string_view storeBytes) {
     settings.Apply(ApplyStore(storeBytes, table));
     const std::string startupPassword = StartupPasswordIn(storeBytes);
     FUZZ_REQUIRE(settings.resolutionChoice >= 0 && settings.resolutionChoice <= 4);
+    const StoreFlaw flaw = FindStoreFlaw(storeBytes);
+    FUZZ_REQUIRE(!flaw == (flaw.line == 0) && !flaw == StoreFlawText(flaw).empty());
     if (fuzz::Storable(table, settings, startupPassword)) {
         fuzz::CheckStoreRoundTrip(table, settings, startupPassword);
     }

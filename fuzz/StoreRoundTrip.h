@@ -1,6 +1,6 @@
 // The store's round trip shared by the store fuzz targets: a table, settings and startup
-// password that the store can carry are written, read back unchanged and written again to the
-// same bytes.
+// password that the store can carry are written as a whole store, read back unchanged and
+// written again to the same bytes.
 #pragma once
 
 #include <string>
@@ -39,6 +39,7 @@ inline bool Storable(const ServerTable& table, const WindowSettings& settings,
 inline void CheckStoreRoundTrip(const ServerTable& table, const WindowSettings& settings,
                                 const std::string& startupPassword) {
     const std::string written = BuildStorePlaintext(table, settings, startupPassword);
+    FUZZ_REQUIRE(!FindStoreFlaw(written));
     ServerTable readBack;
     WindowSettings readSettings;
     readSettings.Apply(ApplyStore(written, readBack));

@@ -168,15 +168,18 @@ GroupCommandResult DeleteGroup(ComboState& catalogue) {
     return Done(removed ? GroupOutcome::Deleted : GroupOutcome::Unchanged);
 }
 
+ComboState GroupCatalogueOf(const std::optional<ComboState>& restored) {
+    ComboState catalogue = restored.value_or(InitialGroupCatalogue());
+    catalogue.text = CurrentGroupText(catalogue);
+    return catalogue;
+}
+
 std::optional<ComboState> RestoreComboValue(const std::string& path, std::string_view comboName) {
-    return DecodeComboValue(ReadIniFileValue(path, kComboSection, comboName));
+    return DecodeComboValue(ReadIniFileValue(path, kComboSection, comboName).value);
 }
 
 ComboState RestoreGroupCatalogue(const std::string& path) {
-    ComboState catalogue =
-        RestoreComboValue(path, kGroupComboName).value_or(InitialGroupCatalogue());
-    catalogue.text = CurrentGroupText(catalogue);
-    return catalogue;
+    return GroupCatalogueOf(RestoreComboValue(path, kGroupComboName));
 }
 
 WriteResult SaveComboValue(const std::string& path, std::string_view comboName,

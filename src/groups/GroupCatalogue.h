@@ -70,15 +70,21 @@ GroupCommandResult RenameGroup(ComboState& catalogue, std::string_view newName, 
 // group text.
 GroupCommandResult DeleteGroup(ComboState& catalogue);
 
+// The group combo box as restored, or the initial catalogue when nothing was; its text is the
+// selected item's name whatever the file says, as a drop-down list shows.
+ComboState GroupCatalogueOf(const std::optional<ComboState>& restored);
+
 // The combo box comboName as the INI file at path keeps it in section "组合框"; nullopt when
 // the file, the section or the key is missing or the value is empty: leave the box as it is.
+// GroupFile also says whether the value read whole.
 std::optional<ComboState> RestoreComboValue(const std::string& path, std::string_view comboName);
 
-// The group combo box as the group file at path keeps it, or the initial catalogue; its text is
-// the selected item's name whatever the file says, as a drop-down list shows.
+// GroupCatalogueOf the group combo box's value in the group file at path.
 ComboState RestoreGroupCatalogue(const std::string& path);
 
-// Replaces the combo box's value in the INI file; other sections and keys stay as they are.
+// Replaces the combo box's value in the INI file; other sections and keys stay as they are, and
+// the file keeps its encoding. Refused, the file left alone, when the file cannot be read or
+// its old value did not read whole (see WriteIniFileValue).
 WriteResult SaveComboValue(const std::string& path, std::string_view comboName,
                            const ComboState& state);
 

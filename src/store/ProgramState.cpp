@@ -7,9 +7,10 @@ namespace vardex {
 ProgramState::ProgramState(const std::string& dir)
     : runDirectory(dir), store(JoinPath(dir, "ms.ini")) {}
 
-void ProgramState::LoadStoreAtStart() {
-    store.LoadStoreAtStart();
+LoadOutcome ProgramState::LoadStoreAtStart() {
+    LoadOutcome outcome = store.LoadStoreAtStart();
     startupPassword = StartupPasswordIn(store.StoreBytes());
+    return outcome;
 }
 
 SaveOutcome ProgramState::SaveStore(const WindowSettings& settings) {

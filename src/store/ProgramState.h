@@ -19,7 +19,7 @@ struct ProgramState {
     std::string startupPassword;  // empty: none is asked
 
     // Reads ms.ini and takes the startup password out of it.
-    void LoadStoreAtStart();
+    LoadOutcome LoadStoreAtStart();
     // Writes the table, settings and startup password to ms.ini.
     SaveOutcome SaveStore(const WindowSettings& settings);
 };

@@ -1,6 +1,7 @@
 #include "StoreFormat.h"
 
 #include <algorithm>
+#include <array>
 
 #include "GbkText.h"
 #include "TextMarkers.h"
@@ -36,30 +37,131 @@ std::string StartupPasswordIn(std::string_view storeBytes) {
     return ExtractBetween(StoreText(storeBytes), kPasswordOpen, kPasswordClose);
 }
 
+namespace {
+
+constexpr size_t kRecordFields = 6;
+using RecordFields = std::array<std::string_view, kRecordFields>;
+
+// A CR or LF byte on its own, not the second byte of a character, that ends no line.
+bool HasStrayLineEnd(std::string_view line) {
+    return !FirstOfTexts(line, {"\r", "\n"}).empty();
+}
+
+// The six fields of a record line; nullopt for a line with any other number of fields, or with
+// a stray CR or LF.
+std::optional<RecordFields> FieldsOfRecord(std::string_view line) {
+    if (HasStrayLineEnd(line)) {
+        return std::nullopt;
+    }
+    RecordFields fields;
+    size_t start = 0;
+    for (size_t i = 0; i + 1 < kRecordFields; ++i) {
+        const size_t bar = FindText(line, "|", start);
+        if (bar == std::string_view::npos) {
+            return std::nullopt;
+        }
+        fields[i] = line.substr(start, bar - start);
+        start = bar + 1;
+    }
+    fields[kRecordFields - 1] = line.substr(start);
+    if (ContainsText(fields[kRecordFields - 1], "|")) {
+        return std::nullopt;
+    }
+    return fields;
+}
+
+bool StartsWith(std::string_view text, std::string_view start) {
+    return text.substr(0, start.size()) == start;
+}
+
+}  // namespace
+
+StoreLine KindOfStoreLine(std::string_view line) {
+    if (FieldsOfRecord(line)) {
+        return StoreLine::Record;
+    }
+    if (ContainsText(line, "|") || HasStrayLineEnd(line)) {
+        return StoreLine::Broken;
+    }
+    if (line == "#admin:1" || StartsWith(line, kWidthMarker) || StartsWith(line, kHeightMarker)) {
+        return StoreLine::Setting;
+    }
+    if (StartsWith(line, kStartMarker) && line.size() == kStartMarker.size() + 1 &&
+        line.back() >= '1' && line.back() <= '4') {
+        return StoreLine::Setting;
+    }
+    if (StartsWith(line, kPasswordOpen) &&
+        FindText(line, kPasswordClose, kPasswordOpen.size()) == line.size() - 1) {
+        return StoreLine::Password;
+    }
+    return StoreLine::Broken;
+}
+
+StoreFlaw FindStoreFlaw(std::string_view storeBytes) {
+    using Kind = StoreFlaw::Kind;
+    const size_t zero = storeBytes.find('\0');
+    size_t start = 0;
+    size_t line = 1;
+    for (; start < storeBytes.size(); ++line) {
+        const size_t end = FindText(storeBytes, "\r\n", start);
+        if (zero < end) {
+            return {Kind::ForeignBytes, line};
+        }
+        if (end == std::string_view::npos) {
+            return {Kind::Unfinished, line};
+        }
+        const StoreLine kind = KindOfStoreLine(storeBytes.substr(start, end - start));
+        if (kind == StoreLine::Broken) {
+            const bool foreign = HasStrayLineEnd(storeBytes.substr(start, end - start));
+            return {foreign ? Kind::ForeignBytes : Kind::BrokenLine, line};
+        }
+        start = end + 2;
+        if (kind == StoreLine::Password) {
+            return start == storeBytes.size() ? StoreFlaw{} : StoreFlaw{Kind::BrokenLine, line + 1};
+        }
+    }
+    return start == 0 ? StoreFlaw{} : StoreFlaw{Kind::Unfinished, line};
+}
+
+std::string StoreFlawText(const StoreFlaw& flaw) {
+    const std::string line = "第 " + std::to_string(flaw.line) + " 行";
+    switch (flaw.kind) {
+        case StoreFlaw::Kind::ForeignBytes:
+            return line + "含有服务器列表不会写入的字节";
+        case StoreFlaw::Kind::BrokenLine:
+            return line + "不是完整的服务器记录或设置";
+        case StoreFlaw::Kind::Unfinished:
+            return "文件在第 " + std::to_string(flaw.line) + " 行中断，缺少结尾的启动密码行";
+        case StoreFlaw::Kind::Whole:
+            break;
+    }
+    return std::string();
+}
+
 StoreSettings ApplyStore(std::string_view storeBytes, ServerTable& table) {
     StoreSettings settings;
     const std::string_view text = StoreText(storeBytes);
-    // No more records than line feeds, and one more for a last line without one; each record
-    // holds a "|", so a damaged text of line feeds alone asks for no memory.
-    const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    // No more records than line feeds; each record holds five "|", so a damaged text of line
+    // feeds alone asks for no memory.
+    const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
     const auto bars = static_cast<size_t>(std::count(text.begin(), text.end(), '|'));
-    table.Reserve(std::min(lines, bars));
-    ForEachPiece(text, "\r\n", [&](std::string_view line) {
-        ServerRecord record;
-        std::string* fields[] = {&record.address,  &record.port,   &record.account,
-                                 &record.password, &record.remark, &record.group};
-        size_t pieces = 0;
-        ForEachPiece(line, "|", [&](std::string_view piece) {
-            if (pieces < std::size(fields)) {
-                fields[pieces]->assign(piece);
+    table.Reserve(std::min(lines, bars / (kRecordFields - 1)));
+    // A last line that its CR LF never ended was cut off: its last field, or its setting, may
+    // be only the start of what was written.
+    for (size_t start = 0, end; (end = FindText(text, "\r\n", start)) != std::string_view::npos;
+         start = end + 2) {
+        const std::string_view line = text.substr(start, end - start);
+        if (const std::optional<RecordFields> fields = FieldsOfRecord(line)) {
+            ServerRecord record;
+            std::string* targets[] = {&record.address,  &record.port,   &record.account,
+                                      &record.password, &record.remark, &record.group};
+            for (size_t i = 0; i < kRecordFields; ++i) {
+                targets[i]->assign((*fields)[i]);
             }
-            ++pieces;
-        });
-        if (pieces >= 2) {
             table.Append(std::move(record));
         }
         if (line.find('#') == std::string_view::npos) {
-            return;  // every marker starts with "#"
+            continue;  // every marker starts with "#"
         }
         const char last = line.back();
         if (ContainsText(line, kAdminMarker)) {
@@ -75,7 +177,7 @@ StoreSettings ApplyStore(std::string_view storeBytes, ServerTable& table) {
         if (ContainsText(line, kHeightMarker)) {
             settings.customHeight = TextAfterMarker(line, kHeightMarker);
         }
-    });
+    }
     return settings;
 }
 

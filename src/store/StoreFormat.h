@@ -44,7 +44,36 @@ std::string_view StoreText(std::string_view storeBytes);
 // The text between "#LoadinPass:<" and ">"; empty when none is set.
 std::string StartupPasswordIn(std::string_view storeBytes);
 
-// Appends every record line's server to table (status 3) and returns the settings.
+// The line kinds of the store this program writes: records with exactly six fields (five "|"),
+// the settings lines "#admin:1", "#Start:1" to "#Start:4", "#x:..." and "#y:...", and the
+// startup password's line "#LoadinPass:<...>" with no other ">". Anything else is Broken.
+enum class StoreLine { Record, Setting, Password, Broken };
+
+StoreLine KindOfStoreLine(std::string_view line);
+
+// Where the deciphered store stops being whole, that is, what this program writes: record and
+// settings lines, each ended by CR LF, then the password line, last. An empty store is whole.
+struct StoreFlaw {
+    enum class Kind {
+        Whole,         // no flaw
+        ForeignBytes,  // a zero byte, or a CR or LF that ends no line
+        BrokenLine,    // a line of no kind above, or a line after the password line
+        Unfinished,    // cut: the password line and its CR LF never come
+    };
+    Kind kind = Kind::Whole;
+    size_t line = 0;  // 1-based, the line where it was found
+
+    explicit operator bool() const { return kind != Kind::Whole; }
+};
+
+StoreFlaw FindStoreFlaw(std::string_view storeBytes);
+
+// For the user, UTF-8: what FindStoreFlaw found, with its line.
+std::string StoreFlawText(const StoreFlaw& flaw);
+
+// Appends the server of every record line to table (status 3) and returns the settings. A line
+// with more or fewer fields than a record has is no server, and a last line without its CR LF,
+// cut off, is neither a server nor a setting.
 StoreSettings ApplyStore(std::string_view storeBytes, ServerTable& table);
 
 std::string BuildStorePlaintext(const ServerTable& table, const WindowSettings& settings,

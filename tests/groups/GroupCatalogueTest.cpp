@@ -58,7 +58,7 @@ TEST(GroupFile, TheWorkedExampleGivesTheseBytes) {
     EXPECT_EQ(deleted.outcome, GroupOutcome::Deleted);
     ASSERT_TRUE(deleted.saveGroupFile);
     ASSERT_TRUE(SaveComboValue(path, kGroupComboName, catalogue).ok);
-    EXPECT_EQ(ReadIniFileValue(path, kComboSection, kGroupComboName),
+    EXPECT_EQ(ReadIniFileValue(path, kComboSection, kGroupComboName).value,
               kAll + "<|>0<||>Web<|>0<||>Mail<|>0<||>-1<|>");
 
     const ComboState restarted = RestoreGroupCatalogue(path);
@@ -71,7 +71,8 @@ TEST(GroupFile, TheInitialCatalogueIsSavedAsOneSelectedItem) {
     TempDir dir;
     const std::string path = GroupFilePath(dir.path());
     ASSERT_TRUE(SaveComboValue(path, kGroupComboName, RestoreGroupCatalogue(path)).ok);
-    EXPECT_EQ(ReadIniFileValue(path, kComboSection, kGroupComboName), kAll + "<|>0<||>0<|>" + kAll);
+    EXPECT_EQ(ReadIniFileValue(path, kComboSection, kGroupComboName).value,
+              kAll + "<|>0<||>0<|>" + kAll);
 }
 
 enum class Command { Add, Rename, Delete };

@@ -1,11 +1,35 @@
-// Reading and writing one INI value on the file's bytes: names, blanks, the read limit, and
-// everything else in the file kept byte for byte.
+// Reading and writing one INI value on the file's bytes: names, blanks, quotes, line ends, the
+// read limit, the Unicode files, and everything else in the file kept byte for byte.
 #include <gtest/gtest.h>
 
 #include "groups/IniFile.h"
+#include "platform/CodePage.h"
 
 namespace vardex {
 namespace {
+
+// The section, key and a value of the group file, in GBK and as UTF-16.
+const std::string kSection = "\xD7\xE9\xBA\xCF\xBF\xF2";                    // 组合框
+const std::string kKey = "\xD7\xE9\xBA\xCF\xBF\xF2\x31";                    // 组合框1
+const std::string kValue = "\xCB\xF9\xD3\xD0\xB7\xD6\xD7\xE9<|>0<||>0<|>";  // 所有分组<|>...
+
+enum class Form { Utf16Le, Utf16Be, Utf8, Utf16LeWithoutMark };
+
+// text as a file in form, its byte order mark first.
+std::string FileOf(std::u16string_view text, Form form) {
+    if (form == Form::Utf8) {
+        return "\xEF\xBB\xBF" + *Utf16ToUtf8(text);
+    }
+    const bool little = form != Form::Utf16Be;
+    std::string bytes = form == Form::Utf16LeWithoutMark ? "" : little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += little ? low : high;
+        bytes += little ? high : low;
+    }
+    return bytes;
+}
 
 TEST(IniFile, ReadsTheValueOfTheKeyInItsSection) {
     struct Case {
@@ -19,7 +43,8 @@ TEST(IniFile, ReadsTheValueOfTheKeyInItsSection) {
         {"ascii case ignored", "[SeC]\nKEY=v", "sec", "key", "v"},
         {"blanks dropped", "[s]\n  k \t=  \t v w \t \r\n", "s", "k", "v w"},
         {"double quotes dropped", "[s]\nk= \"v w\" ", "s", "k", "v w"},
-        {"single quotes kept", "[s]\nk='v'", "s", "k", "'v'"},
+        {"single quotes dropped", "[s]\nk= 'v w' ", "s", "k", "v w"},
+        {"quotes of two kinds kept", "[s]\nk='v\"", "s", "k", "'v\""},
         {"a lone quote kept", "[s]\nk=\"", "s", "k", "\""},
         {"empty value", "[s]\nk=\nj=x", "s", "k", ""},
         {"equals sign in the value", "[s]\nk=a=b", "s", "k", "a=b"},
@@ -33,6 +58,8 @@ TEST(IniFile, ReadsTheValueOfTheKeyInItsSection) {
         {"comment is no key", "[s]\n;k=v", "s", "k", ""},
         {"line without equals sign", "[s]\nk\nk=v", "s", "k", "v"},
         {"lone CR at the end", "[s]\nk=v\r", "s", "k", "v"},
+        {"lines ending in CR alone", "[s]\rj=1\rk=v\r[t]\rk=w\r", "s", "k", "v"},
+        {"a zero ends the value", std::string("[s]\nk=a\0b\nj=c", 14), "s", "k", "a"},
         {"gbk names and value",
          "[\xD7\xE9\xBA\xCF\xBF\xF2]\r\n\xD7\xE9\xBA\xCF\xBF\xF2\x31=\xCB\xF9\xD3\xD0\r\n",
          "\xD7\xE9\xBA\xCF\xBF\xF2", "\xD7\xE9\xBA\xCF\xBF\xF2\x31", "\xCB\xF9\xD3\xD0"},
@@ -60,6 +87,68 @@ TEST(IniFile, ReadsAtMost10239BytesAndNeverHalfACharacter) {
               shortOfTwo + "\xB9\xA4");
 }
 
+// What the profile functions read: Unicode files by their byte order mark, and what they cannot
+// read whole is told.
+TEST(IniFile, ReadsUnicodeFilesAndTellsWhatItCannotReadWhole) {
+    using Problem = IniValueRead::Problem;
+    const std::u16string groups = u"[组合框]\r\n组合框1=所有分组<|>0<||>0<|>\r\n";
+    const std::string tooLong(kMaxIniValueBytes + 1, 'a');
+    struct Case {
+        const char* name;
+        std::string file;
+        TextEncoding encoding;
+        Problem problem;
+        std::string value;
+    } const cases[] = {
+        {"GBK", "[" + kSection + "]\r\n" + kKey + "=" + kValue + "\r\n", TextEncoding::Gbk,
+         Problem::None, kValue},
+        {"UTF-16LE", FileOf(groups, Form::Utf16Le), TextEncoding::Utf16Le, Problem::None, kValue},
+        {"UTF-16BE", FileOf(groups, Form::Utf16Be), TextEncoding::Utf16Be, Problem::None, kValue},
+        {"UTF-8", FileOf(groups, Form::Utf8), TextEncoding::Utf8, Problem::None, kValue},
+        {"no file", "", TextEncoding::Gbk, Problem::None, ""},
+        {"UTF-16 without its mark", FileOf(groups, Form::Utf16LeWithoutMark), TextEncoding::Gbk,
+         Problem::NotText, ""},
+        {"UTF-16 of an odd length", FileOf(groups, Form::Utf16Le) + "x", TextEncoding::Utf16Le,
+         Problem::NotText, ""},
+        {"malformed UTF-8", FileOf(groups, Form::Utf8) + "\xC0", TextEncoding::Utf8,
+         Problem::NotText, ""},
+        {"a character GBK has not", FileOf(u"[组合框]\r\n组合框1=a가b\r\n", Form::Utf16Le),
+         TextEncoding::Utf16Le, Problem::NotGbk, "a?b"},
+        {"too long", "[" + kSection + "]\r\n" + kKey + "=" + tooLong + "\r\n", TextEncoding::Gbk,
+         Problem::TooLong, tooLong.substr(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IniValueRead read = ReadIniBytesValue(c.file, kSection, kKey);
+        EXPECT_EQ(read.encoding, c.encoding);
+        EXPECT_EQ(read.problem, c.problem);
+        EXPECT_EQ(read.whole(), read.reason.empty()) << read.reason;
+        EXPECT_EQ(read.value, c.value);
+    }
+}
+
+// A save keeps the file in its encoding and every character of it, those that GBK has not too;
+// a file that is no text of its encoding is not written.
+TEST(IniFile, WritesUnicodeFilesBackInTheirEncoding) {
+    const std::u16string before = u"; 가 kept\r\n[组合框]\r\n组合框1=old\r\n[其他]\r\nk=가\r\n";
+    const std::u16string after =
+        u"; 가 kept\r\n[组合框]\r\n组合框1=所有分组<|>0<||>0<|>\r\n[其他]\r\nk=가\r\n";
+    for (const Form form : {Form::Utf16Le, Form::Utf16Be, Form::Utf8}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        const auto written = WriteIniBytesValue(FileOf(before, form), kSection, kKey, kValue);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(*written, FileOf(after, form));
+        EXPECT_EQ(ReadIniBytesValue(*written, kSection, kKey).value, kValue);
+        const auto added = WriteIniBytesValue(FileOf(u"; 가\r\n", form), kSection, kKey, kValue);
+        ASSERT_TRUE(added);
+        EXPECT_EQ(*added, FileOf(u"; 가\r\n[组合框]\r\n组合框1=所有分组<|>0<||>0<|>\r\n", form));
+    }
+    EXPECT_FALSE(WriteIniBytesValue(FileOf(before, Form::Utf16LeWithoutMark), kSection, kKey, "v"));
+    EXPECT_FALSE(WriteIniBytesValue(FileOf(before, Form::Utf16Le) + "x", kSection, kKey, "v"));
+    EXPECT_EQ(WriteIniBytesValue("", kSection, kKey, kValue),
+              "[" + kSection + "]\r\n" + kKey + "=" + kValue + "\r\n");
+}
+
 TEST(IniFile, WritesTheValueAndKeepsEveryOtherByte) {
     struct Case {
         const char* name;
@@ -84,6 +173,8 @@ TEST(IniFile, WritesTheValueAndKeepsEveryOtherByte) {
         {"key added after a last line ending in a lone CR", "[s]\na=1\r", "[s]\na=1\r\nk=new\r\n"},
         {"section added after a last line ending in a lone CR", "[t]\nb=2\r",
          "[t]\nb=2\r\n[s]\r\nk=new\r\n"},
+        {"replaced in a file of lone CRs", "[s]\rk=old\rj=1\r", "[s]\rk=new\rj=1\r"},
+        {"key added in a file of lone CRs", "[s]\ra=1\r[t]\r", "[s]\ra=1\r\nk=new\r\n[t]\r"},
         {"gbk bytes elsewhere untouched", "[t]\n\xB9\xA4=\xBE\xDF\x5D\n[s]\nk=\xB0\x7C\n",
          "[t]\n\xB9\xA4=\xBE\xDF\x5D\n[s]\nk=new\n"},
     };
@@ -123,6 +214,28 @@ TEST(IniFile, WritingTheSameValueAgainChangesNothing) {
     }
 }
 
+// A read drops a pair of quotes of either kind: a value with a pair of its own is written inside
+// a pair of the other kind, and reads back whole.
+TEST(IniFile, AValueInQuotesOfItsOwnReadsBackWithThem) {
+    struct Case {
+        std::string value;
+        std::string line;
+    } const cases[] = {
+        {"'Web'", "k=\"'Web'\""},
+        {"\"Web\"", "k='\"Web\"'"},
+        {"'Web\"", "k='Web\""},
+        {"'", "k='"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const auto file = WriteIniValue("[s]\r\nk=old\r\n", "s", "k", c.value);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(*file, "[s]\r\n" + c.line + "\r\n");
+        EXPECT_EQ(ReadIniValue(*file, "s", "k"), c.value);
+        EXPECT_EQ(WriteIniValue(*file, "s", "k", c.value), file);
+    }
+}
+
 TEST(IniFile, RefusesWhatWouldNotReadBack) {
     struct Case {
         const char* name;
@@ -131,6 +244,7 @@ TEST(IniFile, RefusesWhatWouldNotReadBack) {
         std::string value;
     } const cases[] = {
         {"line end in the value", "s", "k", "a\r\n[x]"},
+        {"zero in the value", "s", "k", std::string("a\0b", 3)},
         {"LF in the key", "s", "k\nj", "v"},
         {"CR in the section", "s\r", "k", "v"},
         {"empty key", "s", "", "v"},

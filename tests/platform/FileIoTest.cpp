@@ -71,6 +71,50 @@ TEST(FileIo, AReadOnlyFileIsNotReplaced) {
     fs::permissions(testing::SystemPath(path), fs::perms::owner_write, fs::perm_options::add);
 }
 
+TEST(FileIo, ReadsAWholeFileUpToALimitAndTellsWhyNot) {
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("ten"), "0123456789");
+    testing::WriteFileBytes(dir.File("empty"), "");
+    std::filesystem::create_directory(dir.File("folder"));
+    using Kind = ReadResult::Kind;
+    struct Case {
+        const char* name;
+        size_t limit;
+        Kind kind;
+        std::string bytes;
+    } const cases[] = {
+        {"ten", 10, Kind::Read, "0123456789"}, {"ten", 9, Kind::TooLarge, ""},
+        {"empty", 0, Kind::Read, ""},          {"none", 10, Kind::Missing, ""},
+        {"folder", 10, Kind::Unreadable, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at most " + std::to_string(c.limit));
+        const ReadResult read = ReadWholeFileAtMost(dir.File(c.name), c.limit);
+        EXPECT_EQ(read.kind, c.kind);
+        EXPECT_EQ(read.bytes, c.bytes);
+        EXPECT_EQ(read.reason.empty(), c.kind == Kind::Read || c.kind == Kind::Missing)
+            << read.reason;
+    }
+}
+
+TEST(FileIo, ACopyReplacesTheFileWithTheSourceAsItIs) {
+    TempDir dir;
+    std::string big(5 * 65536 + 3, '\0');
+    for (size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<char>(i * 7 % 251);
+    }
+    testing::WriteFileBytes(dir.File("source"), big);
+    testing::WriteFileBytes(dir.File("copy"), "old");
+    ASSERT_TRUE(
+        CopyWholeFileAtomic(dir.File("source"), dir.File("copy"), FileAccess::OwnerOnly).ok);
+    EXPECT_EQ(ReadWholeFile(dir.File("copy")), big);
+    const WriteResult missing =
+        CopyWholeFileAtomic(dir.File("none"), dir.File("copy"), FileAccess::OwnerOnly);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_FALSE(missing.reason.empty());
+    EXPECT_EQ(ReadWholeFile(dir.File("copy")), big);
+}
+
 TEST(RunDirectory, IsTheFolderOfThisProgram) {
     const std::string dir = RunDirectory();
     ASSERT_FALSE(dir.empty());

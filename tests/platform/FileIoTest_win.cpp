@@ -1,5 +1,6 @@
-// The atomic replace on Windows: Chinese file names whatever the ANSI code page, and a replace
-// that the system refuses leaves the old file whole and no temporary file behind.
+// The atomic replace on Windows: Chinese file names whatever the ANSI code page, a replace that
+// the system refuses leaves the old file whole and no temporary file behind, and a symbolic link
+// is saved through.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -66,6 +67,55 @@ TEST(FileIoWin, APathThatIsNoUtf8IsRefused) {
     EXPECT_EQ(ReadWholeFile(path), std::nullopt);
     EXPECT_FALSE(IsMissingFile(path)) << "nothing could be made there";
     EXPECT_EQ(FilesIn(dir.path()), 0);
+}
+
+// Makes link lead to target (both in folder) and returns whether it reads as expected. Windows
+// makes the link; Wine only pretends to, but runs the Unix ln, whose link it follows as Linux
+// does. Wine cannot wait for a Unix program, so the link is awaited instead.
+bool MakeSymbolicLink(const std::string& folder, const std::string& link, const std::string& target,
+                      const std::string& expected) {
+    const std::string linkPath = folder + "\\" + link;
+    constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    if (CreateSymbolicLinkW(Wide(linkPath).c_str(), Wide(target).c_str(), kUnprivileged) &&
+        ReadWholeFile(linkPath) == expected) {
+        return true;
+    }
+    std::wstring command = L"ln -s " + Wide(target) + L" " + Wide(link);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        Wide(folder).c_str(), &startup, &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (int wait = 0; wait < 500; ++wait) {
+        if (ReadWholeFile(linkPath) == expected) {
+            return true;
+        }
+        Sleep(10);
+    }
+    return false;
+}
+
+// A data file that is a link to a file elsewhere (a synced folder, say): the file it leads to is
+// replaced in its own folder, and the link stays.
+TEST(FileIoWin, ASaveThroughASymbolicLinkReplacesTheFileItLeadsTo) {
+    TempDir dir;
+    const std::string synced = dir.File(u8"同步");
+    ASSERT_TRUE(CreateDirectoryW(Wide(synced).c_str(), nullptr));
+    const std::string target = dir.File(u8"同步/服务器.ini");
+    ASSERT_TRUE(WriteWholeFileAtomic(target, "old", FileAccess::OwnerOnly).ok);
+    if (!MakeSymbolicLink(dir.path(), "ms.ini", u8"同步/服务器.ini", "old")) {
+        GTEST_SKIP() << "no symbolic links here"
+                     << ReadWholeFile(dir.File("ms.ini")).value_or("none") << dir.path();
+    }
+    ASSERT_TRUE(WriteWholeFileAtomic(dir.File("ms.ini"), "new", FileAccess::OwnerOnly).ok);
+    EXPECT_EQ(ReadFileBytes(target), "new") << "the link was replaced by a file";
+    EXPECT_EQ(ReadWholeFile(dir.File("ms.ini")), "new");
+    EXPECT_EQ(FilesIn(synced), 1);
+    EXPECT_EQ(FilesIn(dir.path()), 2);
 }
 
 }  // namespace

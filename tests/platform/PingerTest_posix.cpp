@@ -3,9 +3,13 @@
 // false replies and a name server that never answers.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,12 +40,13 @@ struct Probe {
 };
 
 // Runs the helper under prefix (a namespace, another user) with args, and reads its report.
-Probe RunProbe(const Strings& prefix, const Strings& args) {
+Probe RunProbe(const Strings& prefix, const Strings& args,
+               const std::string& helper = PING_PROBE_PATH, const Strings* environment = nullptr) {
     Strings argv = prefix;
-    argv.push_back(PING_PROBE_PATH);
+    argv.push_back(helper);
     argv.insert(argv.end(), args.begin(), args.end());
     Probe probe;
-    probe.command = RunCommand(argv);
+    probe.command = RunCommand(argv, environment);
     std::istringstream lines(probe.command.out);
     std::string line;
     while (std::getline(lines, line)) {
@@ -257,21 +262,83 @@ TEST(PingerNamespace, CancelEndsAHangingNameLookup) {
     EXPECT_LE(probe.pings[1].elapsedMs, kFewMs);
 }
 
+// What another user needs to run the probe from a checkout in a private folder (a clone under
+// root's home, or in mktemp -d), which that user cannot reach: a copy of the probe in a folder
+// open to all, and the sanitizers' options without a suppressions file, which a sanitizer that
+// cannot read it ends the probe for. The suppressions name only Qt's frames; the probe has none.
+class ProbeForAnotherUser {
+public:
+    ProbeForAnotherUser() {
+        std::string folder = (std::filesystem::temp_directory_path() / "vardex-probe-XXXXXX");
+        if (::mkdtemp(folder.data()) == nullptr) {
+            return;
+        }
+        folder_ = folder;
+        helper_ = folder_ + "/ping_probe";
+        std::error_code error;
+        std::filesystem::copy_file(PING_PROBE_PATH, helper_, error);
+        ::chmod(folder_.c_str(), 0755);
+        ::chmod(helper_.c_str(), 0755);
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            environment_.push_back(WithoutSuppressions(*variable));
+        }
+    }
+    ~ProbeForAnotherUser() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    ProbeForAnotherUser(const ProbeForAnotherUser&) = delete;
+    ProbeForAnotherUser& operator=(const ProbeForAnotherUser&) = delete;
+
+    const std::string& Helper() const { return helper_; }
+    const Strings& Environment() const { return environment_; }
+
+private:
+    static std::string WithoutSuppressions(const std::string& variable) {
+        const size_t equals = variable.find('=');
+        const std::string name = variable.substr(0, equals);
+        constexpr std::string_view kOptions = "SAN_OPTIONS";  // ASAN_, TSAN_, UBSAN_ ...
+        if (equals == std::string::npos || name.size() < kOptions.size() ||
+            name.compare(name.size() - kOptions.size(), kOptions.size(), kOptions) != 0) {
+            return variable;
+        }
+        std::string kept;
+        std::istringstream options(variable.substr(equals + 1));
+        for (std::string option; options >> option;) {
+            std::istringstream parts(option);  // the sanitizers also take ":" between options
+            for (std::string part; std::getline(parts, part, ':');) {
+                if (!part.empty() && part.rfind("suppressions=", 0) != 0) {
+                    kept += (kept.empty() ? "" : " ") + part;
+                }
+            }
+        }
+        return name + "=" + kept;
+    }
+
+    std::string folder_;
+    std::string helper_;
+    Strings environment_;
+};
+
 // As a user without privileges on this machine's own loopback: no raw socket, and datagram
 // sockets only where ping_group_range admits the user.
 TEST(PingerUnprivileged, EveryMeansAnswersOrFailsAndAutomaticFindsOneThatWorks) {
     Strings prefix;
+    std::optional<ProbeForAnotherUser> forNobody;
     if (::geteuid() == 0) {
         prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"};
         if (RunCommand({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "true"})
                 .exitCode != 0) {
             GTEST_SKIP() << "setpriv cannot switch to an unprivileged user here";
         }
+        forNobody.emplace();
     }
     bool anyAnswered = false;
     for (const char* means : {"datagram", "raw", "program", "automatic"}) {
         SCOPED_TRACE(means);
-        const Probe probe = RunProbe(prefix, {"--means", means, "--timeout", "2000", "127.0.0.1"});
+        const Probe probe = RunProbe(prefix, {"--means", means, "--timeout", "2000", "127.0.0.1"},
+                                     forNobody ? forNobody->Helper() : PING_PROBE_PATH,
+                                     forNobody ? &forNobody->Environment() : nullptr);
         ExpectCompleteAndClean(probe, 1);
         if (probe.pings.size() != 1) {
             continue;

@@ -37,7 +37,7 @@ kill -TERM "$pid"; wait "$pid" || fail "exit code $?"
 
 echo "a set password: cancel ends the program and writes nothing"
 program=$(install_copy locked)
-printf '127.0.0.1|1\r\n#LoadinPass:<pw>\r\n' | "$store_tool" encipher "$work/locked/ms.ini"
+printf '127.0.0.1|1||||\r\n#LoadinPass:<pw>\r\n' | "$store_tool" encipher "$work/locked/ms.ini"
 before=$(cd "$work/locked" && ls -la --time-style=full-iso | md5sum)
 "$program" & pid=$!
 gate=$(wait_window '^身份验证 \(Authentication\)$' 20)

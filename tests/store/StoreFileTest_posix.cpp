@@ -37,9 +37,9 @@ TEST(StoreFilePosix, TheStoreAndItsBackupAreReadableByTheOwnerOnly) {
     }
 }
 
-// A store the program cannot read (owned by root after a start through sudo, say) must come
-// through a run and its saves untouched. Root reads everything, so root runs the program as
-// nobody.
+// A store the program cannot read (owned by root after a start through sudo, say) is told at
+// start and must come through a run and its saves untouched. Root reads everything, so root runs
+// the program as nobody.
 TEST(StoreFilePosix, AStoreThatCannotBeReadIsNeverReplaced) {
     TempDir dir;
     const std::string path = dir.File("ms.ini");
@@ -48,7 +48,10 @@ TEST(StoreFilePosix, AStoreThatCannotBeReadIsNeverReplaced) {
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);  // the folder itself is writable
     auto run = [&dir] {
         ProgramState state(dir.path());
-        state.LoadStoreAtStart();
+        const LoadOutcome loaded = state.LoadStoreAtStart();
+        if (loaded.problem != LoadOutcome::Problem::Unreadable || loaded.reason.empty()) {
+            return 3;
+        }
         const SaveOutcome outcome = state.SaveStore(WindowSettings{});
         return outcome.ok() || outcome.reason.empty() ? 1 : 0;
     };
@@ -61,13 +64,36 @@ TEST(StoreFilePosix, AStoreThatCannotBeReadIsNeverReplaced) {
         int status = 0;
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save went ahead, 2: could not become nobody";
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "1: the save went ahead, 2: could not become nobody, 3: the load told nothing";
     } else {
         EXPECT_EQ(run(), 0);
     }
     ::chmod(path.c_str(), 0600);
     EXPECT_EQ(ReadFileBytes(path), "servers that must not be lost");
     EXPECT_FALSE(std::filesystem::exists(dir.File("ms.ini.bak")));
+}
+
+// ms.ini and its backup kept in a synced folder through links: both files there are replaced
+// and both links stay.
+TEST(StoreFilePosix, TheStoreAndItsBackupAreSavedThroughSymbolicLinks) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("synced"));
+    const std::string original = Rc4Crypt("h|1||||\r\n#LoadinPass:<>\r\n", "7391");
+    testing::WriteFileBytes(dir.File("synced/ms.ini"), original);
+    testing::WriteFileBytes(dir.File("synced/ms.ini.bak"), Rc4Crypt("#LoadinPass:<>\r\n", "7391"));
+    ASSERT_EQ(::symlink("synced/ms.ini", dir.File("ms.ini").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.File("synced/ms.ini.bak").c_str(), dir.File("ms.ini.bak").c_str()), 0);
+    ProgramState state(dir.path());
+    ASSERT_TRUE(state.LoadStoreAtStart().ok());
+    ApplyStore(state.store.StoreBytes(), state.table);
+    ASSERT_EQ(state.table.Count(), 1);
+    ASSERT_TRUE(state.SaveStore(WindowSettings{}).ok());
+    EXPECT_EQ(Deciphered(dir.File("synced/ms.ini")),
+              "h|1||||\r\n#Start:2\r\n#x:\r\n#y:\r\n#LoadinPass:<>\r\n");
+    EXPECT_EQ(ReadFileBytes(dir.File("synced/ms.ini.bak")), original);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("ms.ini")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("ms.ini.bak")));
 }
 
 // The helper saves two different 20,000-server stores in turn; killed at any moment, it must

@@ -108,14 +108,23 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ApplyStore_,
     ::testing::Values(
         ReadCase{"empty", "", {}, {}, ""},
-        ReadCase{"addressAndPortOnly",
-                 "10.0.0.1|3389\r\n",
+        ReadCase{"emptyFieldsStayEmpty",
+                 "10.0.0.1|3389||||\r\n",
                  {{"10.0.0.1", "3389", "", "", "", ""}},
                  {},
                  ""},
+        // A record has six fields; a line with more or fewer is broken and no server.
         ReadCase{"singleFieldIsNoRecord", "10.0.0.1\r\n", {}, {}, ""},
-        ReadCase{
-            "sevenPiecesTakeSix", "a|b|c|d|e|f|g|h\r\n", {{"a", "b", "c", "d", "e", "f"}}, {}, ""},
+        ReadCase{"twoFieldsAreNoRecord", "10.0.0.1|3389\r\n", {}, {}, ""},
+        ReadCase{"fiveFieldsAreNoRecord", "a|b|c|d|e\r\n", {}, {}, ""},
+        ReadCase{"sevenFieldsAreNoRecord", "a|b|c|d|e|f|g\r\n", {}, {}, ""},
+        ReadCase{"aBarAfterTheGroupIsNoRecord", "a|b|c|d|e|f|\r\n", {}, {}, ""},
+        ReadCase{"loneLineFeedIsNoRecord", "a|b|c\nd|e|f|g\r\n", {}, {}, ""},
+        ReadCase{"brokenLineBetweenRecords",
+                 "a|1||||\r\nb|2\r\nc|3||||\r\n",
+                 {{"a", "1", "", "", "", ""}, {"c", "3", "", "", "", ""}},
+                 {},
+                 ""},
         ReadCase{"gbkTrailByteInRemark",
                  "h|1|u|p|\x81|x|g\r\n",
                  {{"h", "1", "u", "p", "\x81|x", "g"}},
@@ -126,27 +135,30 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"laterLineWins", "#Start:1\r\n#Start:3\r\n", {}, Settings({}, 3), ""},
         ReadCase{"adminLineIsNoStartLine", "#Start:3#admin:1\r\n", {}, Settings(true, {}), ""},
         ReadCase{"emptySizesStayEmpty", "#x:\r\n#y:\r\n", {}, Settings({}, {}, "", ""), ""},
-        ReadCase{"lastLineWithoutCrLf", "a|b", {{"a", "b", "", "", "", ""}}, {}, ""},
+        // A last line without its CR LF was cut off, perhaps inside its last field.
+        ReadCase{"cutLastRecordIsNoServer",
+                 "a|1||||Office\r\nb|2||||Off",
+                 {{"a", "1", "", "", "", "Office"}},
+                 {},
+                 ""},
+        ReadCase{"cutLastSettingIsNoSetting", "#x:1280\r\n#x:12", {}, Settings({}, {}, "1280"), ""},
         ReadCase{"recordLineAlsoSetsASetting",
-                 "h|p#x:99\r\n",
+                 "h|p#x:99||||\r\n",
                  {{"h", "p#x:99", "", "", "", ""}},
-                 Settings({}, {}, "99"),
+                 Settings({}, {}, "99||||"),
                  ""},
         ReadCase{"stopsAtTheFirstZeroByte",
-                 std::string("a|b\r\n\0c|d\r\n", 11),
+                 std::string("a|b||||\r\n\0c|d||||\r\n", 19),
                  {{"a", "b", "", "", "", ""}},
                  {},
                  ""},
-        // Half a character, its second byte lost to the end of the file or to a zero byte, is
-        // dropped: it would take the "|" written after it on the next save.
-        ReadCase{"halfCharacterAtTheEnd", "a|b\x81", {{"a", "b", "", "", "", ""}}, {}, ""},
-        ReadCase{"halfCharacterBeforeTheZero",
-                 std::string("a|b\xB0\0c", 6),
-                 {{"a", "b", "", "", "", ""}},
+        // The text ends at a zero byte, so the line it cuts is cut off too.
+        ReadCase{"lineCutByAZeroIsNoRecord", std::string("a|b|||\xB0\0c", 9), {}, {}, ""},
+        ReadCase{"wholeCharacterAtTheEnd",
+                 "a|b||||\x81\x81\r\n",
+                 {{"a", "b", "", "", "", "\x81\x81"}},
                  {},
                  ""},
-        ReadCase{
-            "wholeCharacterAtTheEnd", "a|b\x81\x81", {{"a", "b\x81\x81", "", "", "", ""}}, {}, ""},
         ReadCase{"passwordLine", "#LoadinPass:<s3cret>\r\n", {}, {}, "s3cret"},
         ReadCase{"brokenPasswordLine", "#LoadinPass:<s3cret\r\n", {}, {}, ""},
         ReadCase{"laterBrokenPasswordLineEmptiesAll",
@@ -156,6 +168,52 @@ INSTANTIATE_TEST_SUITE_P(
                  ""},
         ReadCase{"passwordCutAtItsFirstClose", "#LoadinPass:<a>b>\r\n", {}, {}, "a"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// What the program writes reads whole; every way a store can be cut or damaged does not.
+TEST(StoreFormat, AStoreIsWholeOnlyAsThisProgramWritesIt) {
+    using Kind = StoreFlaw::Kind;
+    const std::string kEmptyStore = "#Start:2\r\n#x:\r\n#y:\r\n#LoadinPass:<>\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        Kind kind;
+        size_t line;
+    } const cases[] = {
+        {"worked example", kWorkedExample, Kind::Whole, 0},
+        {"empty store", kEmptyStore, Kind::Whole, 0},
+        {"nothing at all", "", Kind::Whole, 0},
+        {"every setting and a password",
+         "#admin:1\r\n#Start:1\r\n#Start:4\r\n#x:\xB9\xA4\r\n#y:7\r\n#LoadinPass:<p\x81>>\r\n",
+         Kind::Whole, 0},
+        {"trail byte like a bar", "h|1|u|p|\x81|x|g\r\n#LoadinPass:<>\r\n", Kind::Whole, 0},
+        {"trail byte like a CR", "h|1|\x81\r||x|\r\n#LoadinPass:<>\r\n", Kind::Whole, 0},
+        {"no password line", "a|1||||\r\n#x:\r\n", Kind::Unfinished, 3},
+        {"cut after the password", "#LoadinPass:<>", Kind::Unfinished, 1},
+        {"zeros", std::string(36, '\0'), Kind::ForeignBytes, 1},
+        {"zero after a record", std::string("a|1||||\r\n\0", 10), Kind::ForeignBytes, 2},
+        {"lone line feed", "a|1||\n||\r\n#LoadinPass:<>\r\n", Kind::ForeignBytes, 1},
+        {"two fields", "a|1||||\r\nb|2\r\n#LoadinPass:<>\r\n", Kind::BrokenLine, 2},
+        {"seven fields", "a|1|||||\r\n#LoadinPass:<>\r\n", Kind::BrokenLine, 1},
+        {"blank line", "\r\n#LoadinPass:<>\r\n", Kind::BrokenLine, 1},
+        {"admin off", "#admin:0\r\n#LoadinPass:<>\r\n", Kind::BrokenLine, 1},
+        {"no such resolution", "#Start:9\r\n#LoadinPass:<>\r\n", Kind::BrokenLine, 1},
+        {"a close inside the password", "#LoadinPass:<a>b>\r\n", Kind::BrokenLine, 1},
+        {"a line after the password", kEmptyStore + "a|1||||\r\n", Kind::BrokenLine, 5},
+        {"two password lines", "#LoadinPass:<>\r\n#LoadinPass:<>\r\n", Kind::BrokenLine, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoreFlaw flaw = FindStoreFlaw(c.text);
+        EXPECT_EQ(flaw.kind, c.kind);
+        EXPECT_EQ(flaw.line, c.line);
+        EXPECT_EQ(StoreFlawText(flaw).empty(), c.kind == Kind::Whole);
+    }
+    // Cut anywhere, the store is told to be unfinished.
+    for (size_t size = 1; size < kWorkedExample.size(); ++size) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(FindStoreFlaw(kWorkedExample.substr(0, size)).kind, Kind::Unfinished);
+    }
+}
 
 TEST(StoreFormat, HundredThousandServersRoundTripByteIdentical) {
     ServerTable table;
@@ -173,6 +231,7 @@ TEST(StoreFormat, HundredThousandServersRoundTripByteIdentical) {
     WindowSettings settings;
     settings.admin = true;
     const std::string text = BuildStorePlaintext(table, settings, "pass");
+    EXPECT_FALSE(FindStoreFlaw(text));
     ServerTable readBack;
     WindowSettings readSettings;
     readSettings.Apply(ApplyStore(text, readBack));

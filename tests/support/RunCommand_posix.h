@@ -25,8 +25,9 @@ struct Command {
     std::string err;
 };
 
-// Runs argv (looked up in PATH) and collects its output; a run that hangs is killed.
-inline Command RunCommand(const Strings& args) {
+// Runs argv (looked up in PATH) with environment (this process's when null) and collects its
+// output; a run that hangs is killed.
+inline Command RunCommand(const Strings& args, const Strings* environment = nullptr) {
     Command command;
     int outPipe[2];
     int errPipe[2];
@@ -43,8 +44,16 @@ inline Command RunCommand(const Strings& args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    if (environment != nullptr) {
+        for (const std::string& variable : *environment) {
+            envp.push_back(const_cast<char*>(variable.c_str()));
+        }
+        envp.push_back(nullptr);
+    }
     pid_t child = -1;
-    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(),
+                                       environment != nullptr ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(outPipe[1]);
     ::close(errPipe[1]);

@@ -25,12 +25,12 @@ public:
         std::vector<std::string> lines;
         for (size_t i = 0; i < letters.size(); ++i) {
             if (shown != Shown::All) {
-                lines.push_back(std::to_string(i) + "|3389|other||||");
+                lines.push_back(std::to_string(i) + "|3389|other|||");
             }
             lines.push_back(std::string(1, letters[i]) + "|3389|x||" + "|g1");
         }
         if (shown != Shown::All) {
-            lines.push_back(std::to_string(letters.size()) + "|3389|other||||");
+            lines.push_back(std::to_string(letters.size()) + "|3389|other|||");
         }
         WriteServers(lines);
         Start();

@@ -60,6 +60,7 @@ Console::Console(std::string programFolder, std::string dataFolder, ConsoleServi
       services_(std::move(services)),
       state_(dataFolder_),
       list_(state_.table),
+      groupFile_(GroupFilePath(dataFolder_)),
       catalogue_(InitialGroupCatalogue()),
       events_(std::make_shared<BackgroundEvents>(services_.wake)),
       monitor_(services_.prober, events_),
@@ -115,14 +116,38 @@ Effects Console::SetUp() {
         effects.endProgram = true;
         return effects;
     }
-    catalogue_ = RestoreGroupCatalogue(GroupFilePath(dataFolder_));
+    catalogue_ = groupFile_.RestoreGroupCatalogue();
     settings_.Apply(ApplyStore(state_.store.StoreBytes(), state_.table));
+    TellWhatTheFilesLost(effects);
     effects.groupsChanged = true;
     effects.settings = Settings();
     effects.connectEnabled = false;
     effects.deleteEnabled = false;
     Refill(effects);
     return effects;
+}
+
+void Console::TellWhatTheFilesLost(Effects& effects) {
+    const LoadOutcome& store = state_.store.Loaded();
+    if (store.problem == LoadOutcome::Problem::Damaged) {
+        effects.messages.push_back(Stop(
+            "服务器列表“" + store.path + "”已损坏，没有完整读出：" + store.reason +
+                "。\n完整的服务器已经载入，不完整的没有载入。第一次保存前，原文件会备份为“" +
+                store.backupPath + "”。",
+            "服务器列表"));
+    } else if (store.problem == LoadOutcome::Problem::Unreadable) {
+        effects.messages.push_back(
+            Stop("无法读取服务器列表“" + store.path + "”：" + store.reason +
+                     "。\n列表暂时为空；为免丢失其中的服务器，本次运行不会覆盖这个文件。",
+                 "服务器列表"));
+        reportedSaveFailures_.insert({SaveKind::Store, false});  // every save says the same
+    }
+    if (!groupFile_.Found().whole()) {
+        effects.messages.push_back(
+            Stop("分组文件“" + groupFile_.Path() + "”没有完整读出：" + groupFile_.Found().reason +
+                     "。\n为免丢失读不出的内容，本次运行不会改写它。",
+                 "分组"));
+    }
 }
 
 Effects Console::WindowShown() {
@@ -202,16 +227,17 @@ Effects Console::SaveStore() {
 
 Effects Console::SaveGroups() {
     Effects effects;
+    if (!groupFile_.Found().whole()) {
+        return effects;  // told at start: this run leaves the file as it found it
+    }
     effects.groupsSaved = true;
-    writer_.Submit(SaveKind::Groups,
-                   [path = GroupFilePath(dataFolder_),
-                    catalogue = catalogue_]() -> std::optional<SaveFailure> {
-                       const WriteResult result = SaveComboValue(path, kGroupComboName, catalogue);
-                       if (result.ok) {
-                           return std::nullopt;
-                       }
-                       return SaveFailure{SaveKind::Groups, false, path, result.reason};
-                   });
+    writer_.Submit(SaveKind::Groups, [this, catalogue = catalogue_]() -> std::optional<SaveFailure> {
+        const WriteResult result = groupFile_.SaveGroupCatalogue(catalogue);
+        if (result.ok) {
+            return std::nullopt;
+        }
+        return SaveFailure{SaveKind::Groups, false, groupFile_.Path(), result.reason};
+    });
     return effects;
 }
 

@@ -18,6 +18,7 @@
 #include "SaveWriter.h"
 #include "ServerList.h"
 #include "groups/ComboValue.h"
+#include "groups/GroupFile.h"
 #include "launch/ClientConversation.h"
 #include "launch/ConnectionFile.h"
 #include "store/ProgramState.h"
@@ -147,12 +148,15 @@ private:
     Effects Move(MoveDirection direction);
     Effects DeleteSelectedServer();
     Effects ClientDid(const ClientEvent& event);
+    // What the files read at start could not give back, told at the set-up.
+    void TellWhatTheFilesLost(Effects& effects);
 
     std::string programFolder_;
     std::string dataFolder_;
     ConsoleServices services_;
     ProgramState state_;
     ServerList list_;
+    GroupFile groupFile_;
     ComboState catalogue_;
     WindowSettings settings_;
     bool redirectDisks_ = false;

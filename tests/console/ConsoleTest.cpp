@@ -5,6 +5,8 @@
 #include "ConsoleTestKit.h"
 #include "console/TextRules.h"
 
+#include <functional>
+
 namespace vardex {
 namespace {
 
@@ -53,6 +55,55 @@ TEST(ConsoleStart, AFirstStartShowsTheDefaultsAndClosingSavesThem) {
     EXPECT_TRUE(closed.storeSaved && closed.groupsSaved);
     EXPECT_EQ(kit.StoreText(), kEmptyStore);
     EXPECT_EQ(kit.GroupFileText(), Gbk("[组合框]\r\n组合框1=所有分组<|>0<||>0<|>所有分组\r\n"));
+}
+
+// What the files at start could not give back is told then, with where the original is kept,
+// and no broken record becomes a server.
+TEST(ConsoleStart, FilesThatDoNotReadWholeAreToldAtStart) {
+    struct Case {
+        const char* name;
+        std::function<void(ConsoleKit&)> arrange;
+        Strings servers;
+        Strings messageParts;
+    } const cases[] = {
+        {"a store cut in half",
+         [](ConsoleKit& kit) {
+             kit.WriteStore("127.0.0.5|3389|a|||\r\n127.0.0.6|3394|use|||");
+         },
+         {"127.0.0.5"},
+         {"已损坏", "ms.ini.bak"}},
+        {"a folder named ms.ini",
+         [](ConsoleKit& kit) {
+             std::filesystem::create_directory(testing::SystemPath(kit.dir.File("ms.ini")));
+         },
+         {},
+         {"无法读取服务器列表", "不会覆盖"}},
+        {"a group value longer than the profile functions read",
+         [](ConsoleKit& kit) {
+             testing::WriteFileBytes(kit.dir.File("fz.ini"),
+                                     Gbk("[组合框]\r\n组合框1=") + std::string(12000, 'a') +
+                                         "\r\n");
+         },
+         {},
+         {"分组文件", "不会改写"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleKit kit;
+        c.arrange(kit);
+        const Effects setUp = kit.Start();
+        EXPECT_EQ(kit.Addresses(), c.servers);
+        ASSERT_EQ(setUp.messages.size(), 1u);
+        for (const std::string& part : c.messageParts) {
+            EXPECT_NE(setUp.messages[0].text.find(part), std::string::npos) << part;
+        }
+        // Closing leaves what could not be read as it was, and says nothing more.
+        const std::string groupsBefore = testing::ReadFileBytes(kit.dir.File("fz.ini"));
+        EXPECT_TRUE(kit.console->Close().messages.empty());
+        if (std::string(c.name).find("group") != std::string::npos) {
+            EXPECT_EQ(testing::ReadFileBytes(kit.dir.File("fz.ini")), groupsBefore);
+        }
+    }
 }
 
 TEST(ConsoleStart, StoredSettingsReachTheControlsAndComeBack) {

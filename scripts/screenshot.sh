@@ -9,7 +9,7 @@ cmake --build --preset default --target vardex store_tool
 
 demo=$(mktemp -d)
 trap 'rm -rf "$demo"' EXIT
-cp build/src/startup/vardex "$demo/"
+cp build/src/qt/vardex "$demo/"
 printf '%s\r\n' \
   '127.0.0.1|3389|Administrator|pw1|本机 Windows 测试|Web' \
   '127.0.0.2|3389|Administrator|pw2|网站前端 01|Web' \

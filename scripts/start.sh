@@ -8,7 +8,7 @@ scripts/setup-debian.sh
 cmake --preset default >/dev/null
 cmake --build --preset default
 
-program="$PWD/build/src/startup/vardex"
+program="$PWD/build/src/qt/vardex"
 if [ -n "${DISPLAY:-}" ]; then
   exec "$program"
 fi

@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config libssl-dev qt6-base-dev libgl-dev
+  # Qt's own texts (message box buttons, context menus) in Chinese
+  qt6-translations-l10n
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # a Chinese font, or every caption renders as boxes
   fonts-wqy-microhei

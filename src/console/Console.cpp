@@ -11,6 +11,7 @@
 #include "launch/LaunchPlan.h"
 #include "launch/LocalDevices.h"
 #include "platform/CodePage.h"
+#include "platform/FileIo.h"
 #include "platform/InstanceMarker.h"
 #include "platform/RunDirectory.h"
 #include "store/StoreFormat.h"
@@ -172,7 +173,15 @@ Effects Console::Close() {
 }
 
 std::string Console::ReadmePath() const {
-    return JoinPath(programFolder_, "README.md");
+    const std::string beside = JoinPath(programFolder_, "README.md");
+    const size_t parent = programFolder_.find_last_of("/\\");
+    if (!IsMissingFile(beside) || parent == std::string::npos) {
+        return beside;
+    }
+    const std::string installed = JoinPath(
+        JoinPath(JoinPath(JoinPath(programFolder_.substr(0, parent), "share"), "doc"), "vardex"),
+        "README.md");
+    return IsMissingFile(installed) ? beside : installed;
 }
 
 // --- what other threads finished
@@ -726,6 +735,39 @@ Effects Console::Launch(const ConnectionFields& fields, const std::optional<std:
     return effects;
 }
 
+// --- the context menu and the link
+
+Effects Console::CopyAddresses() {
+    std::string addresses;
+    for (const int row : list_.Selection()) {
+        state_.table.Visit(list_.RecordIndexAt(row), [&addresses](const ServerRecord& r) {
+            addresses += (addresses.empty() ? "" : "\n") + GbkToShown(r.address);
+        });
+    }
+    if (addresses.empty()) {
+        return NoSelection();
+    }
+    Effects effects;
+    effects.clipboard = std::move(addresses);
+    return effects;
+}
+
+Effects Console::OpenReadme() {
+    const std::string path = ReadmePath();
+    if (IsMissingFile(path)) {
+        return WithMessage(Stop("找不到使用说明：" + path, "使用说明"));
+    }
+    Effects effects;
+    effects.openDocument = path;
+    return effects;
+}
+
+Effects Console::DocumentNotOpened(std::string_view path) {
+    return WithMessage(Stop("无法打开使用说明：这台计算机上没有能打开它的程序。\n它在：" +
+                                std::string(path),
+                            "使用说明"));
+}
+
 // --- the startup password
 
 Effects Console::OpenStartupPasswordWindow() {
@@ -778,6 +820,8 @@ void Effects::Merge(Effects later) {
     take(groupName, later.groupName);
     take(settings, later.settings);
     take(monitorPeriodMs, later.monitorPeriodMs);
+    take(clipboard, later.clipboard);
+    take(openDocument, later.openDocument);
     take(openEditor, later.openEditor);
     closeEditor |= later.closeEditor;
     openStartupPasswordWindow |= later.openStartupPasswordWindow;

@@ -110,6 +110,11 @@ public:
     Effects Connect();
     Effects TemporaryLogin(const TemporaryLoginFields& fields);
 
+    // The list's context menu and the window's link.
+    Effects CopyAddresses();
+    Effects OpenReadme();
+    Effects DocumentNotOpened(std::string_view path);
+
     // The startup password window.
     Effects OpenStartupPasswordWindow();
     Effects SetStartupPassword(std::string_view first, std::string_view second);
@@ -124,7 +129,8 @@ public:
     SettingsView Settings() const;
     bool RedirectDisks() const { return redirectDisks_; }
     const std::string& DataFolder() const { return dataFolder_; }
-    // The README the window's link opens: the one the build puts beside the program.
+    // The README the window's link opens: beside the program, as the build and the Windows
+    // packages put it, or where an installation keeps its documents (share/doc/vardex).
     std::string ReadmePath() const;
     const ServerTable& Table() const { return state_.table; }
     bool PassRunning() const { return monitor_.PassRunning(); }

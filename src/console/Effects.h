@@ -81,6 +81,9 @@ struct Effects {
     std::optional<std::string> groupName;  // the text of the group name box
     std::optional<SettingsView> settings;  // put into the controls
     std::optional<int> monitorPeriodMs;    // the monitor's timer; 0 stops it
+    std::optional<std::string> clipboard;  // put this text on the clipboard
+    // Open this file with the system's viewer; when that fails, tell Console::DocumentNotOpened.
+    std::optional<std::string> openDocument;
 
     std::optional<EditorForm> openEditor;  // modal; its close is told by EditorClosed
     bool closeEditor = false;

@@ -13,6 +13,29 @@ const ControlSpec* WindowSpec::Find(const char* name) const {
     return nullptr;
 }
 
+std::vector<Rect> WindowSpec::Arrange(int clientWidth, int clientHeight) const {
+    const int grownWidth = clientWidth > ClientWidth() ? clientWidth - ClientWidth() : 0;
+    const int grownHeight = clientHeight > ClientHeight() ? clientHeight - ClientHeight() : 0;
+    std::vector<Rect> places;
+    places.reserve(controls.size());
+    for (const ControlSpec& c : controls) {
+        Rect place{c.x, c.y, c.width, c.height};
+        switch (c.anchor) {
+            case Anchor::TopLeft:
+                break;
+            case Anchor::Grow:
+                place.width += grownWidth;
+                place.height += grownHeight;
+                break;
+            case Anchor::BottomLeft:
+                place.y += grownHeight;
+                break;
+        }
+        places.push_back(place);
+    }
+    return places;
+}
+
 const WindowSpec& MainWindowLayout() {
     using K = ControlKind;
     static const WindowSpec spec{
@@ -20,9 +43,9 @@ const WindowSpec& MainWindowLayout() {
         716,
         578,
         {
-            {K::GroupBox, "分组框2", "服务器控制", "", 8, 5, 696, 355},
-            {K::ServerList, "超级列表框1", "", "分组框2", 8, 15, 680, 329},
-            {K::GroupBox, "分组框4", "", "", 8, 363, 696, 184},
+            {K::GroupBox, "分组框2", "服务器控制", "", 8, 5, 696, 355, Anchor::Grow},
+            {K::ServerList, "超级列表框1", "", "分组框2", 8, 15, 680, 329, Anchor::Grow},
+            {K::GroupBox, "分组框4", "", "", 8, 363, 696, 184, Anchor::BottomLeft},
             {K::Button, "按钮_连接服务器", "连接", "分组框4", 584, 16, 100, 30},
             {K::Button, "按钮_添加服务器", "添加", "分组框4", 584, 48, 100, 30},
             {K::Button, "按钮_删除服务器", "删除", "分组框4", 584, 80, 100, 30},
@@ -130,6 +153,38 @@ const std::vector<ColumnSpec>& ServerListColumns() {
         {"备注", 210, ColumnAlignment::Left},
     };
     return columns;
+}
+
+const std::vector<Shortcut>& MainWindowShortcuts() {
+    static const std::vector<Shortcut> shortcuts = {
+        {Key::Enter, false, KeyPlace::ServerList, "按钮_连接服务器", nullptr},
+        {Key::Delete, false, KeyPlace::ServerList, "按钮_删除服务器", nullptr},
+        {Key::Enter, false, KeyPlace::SearchBox, "按钮5", nullptr},
+        {Key::Escape, false, KeyPlace::SearchBox, "按钮6", nullptr},
+        {Key::LetterF, true, KeyPlace::Anywhere, nullptr, "编辑框2"},
+        {Key::F2, false, KeyPlace::Anywhere, "按钮_设置服务器", nullptr},
+        {Key::LetterE, true, KeyPlace::Anywhere, "按钮_设置服务器", nullptr},
+        {Key::LetterN, true, KeyPlace::Anywhere, "按钮_添加服务器", nullptr},
+    };
+    return shortcuts;
+}
+
+const Shortcut* ShortcutFor(Key key, bool control, KeyPlace where) {
+    for (const Shortcut& shortcut : MainWindowShortcuts()) {
+        if (shortcut.key == key && shortcut.control == control &&
+            (shortcut.where == where || shortcut.where == KeyPlace::Anywhere)) {
+            return &shortcut;
+        }
+    }
+    return nullptr;
+}
+
+const std::vector<MenuItem>& ServerListMenu() {
+    static const std::vector<MenuItem> items = {
+        {"连接", "按钮_连接服务器"}, {"修改", "按钮_设置服务器"}, {"删除", "按钮_删除服务器"},
+        {"上调", "按钮7"},          {"下调", "按钮8"},          {"复制地址", nullptr},
+    };
+    return items;
 }
 
 }  // namespace vardex

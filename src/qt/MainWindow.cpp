@@ -2,7 +2,13 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QShortcut>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -37,7 +43,7 @@ std::string Utf8(const QLineEdit* edit) {
 
 MainWindow::MainWindow(Console& console, MessageBoxes& messages, QWidget* parent)
     : QWidget(parent), console_(console), messages_(messages) {
-    BuildWindow(*this, MainWindowLayout(), messages_);
+    BuildWindow(*this, MainWindowLayout(), messages_, true);
     move(50, 50);
 
     serverList_ = Control<QTableView>(*this, "超级列表框1");
@@ -82,7 +88,7 @@ MainWindow::MainWindow(Console& console, MessageBoxes& messages, QWidget* parent
     link->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                       .arg(readme.toString(QUrl::FullyEncoded),
                            QString::fromUtf8(MainWindowLayout().Find("超级链接框1")->caption)));
-    link->setOpenExternalLinks(true);
+    connect(link, &QLabel::linkActivated, this, [this] { Apply(console_.OpenReadme()); });
 
     resolutionGroup_ = new QButtonGroup(this);
     const char* names[] = {"单选框_分辨1", "单选框_分辨2", "单选框_分辨3", "单选框_分辨4"};
@@ -97,6 +103,58 @@ MainWindow::MainWindow(Console& console, MessageBoxes& messages, QWidget* parent
             ->SetRule(TypedTextRule::StoredSetting);
     }
     ConnectHandlers();
+    AddShortcuts();
+    serverList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(serverList_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowListMenu);
+}
+
+void MainWindow::Press(const char* button) {
+    Control<QPushButton>(*this, button)->click();  // a disabled button does nothing, as a click
+}
+
+// The keys of the list and the search box are theirs (eventFilter); the others hold anywhere in
+// the window.
+void MainWindow::AddShortcuts() {
+    searchBox_ = Control<QLineEdit>(*this, "编辑框2");
+    searchBox_->installEventFilter(this);
+    serverList_->installEventFilter(this);
+    for (const Shortcut& shortcut : MainWindowShortcuts()) {
+        if (shortcut.where != KeyPlace::Anywhere) {
+            continue;
+        }
+        const QKeySequence keys =
+            shortcut.key == Key::F2        ? QKeySequence(Qt::Key_F2)
+            : shortcut.key == Key::LetterE ? QKeySequence(Qt::CTRL | Qt::Key_E)
+            : shortcut.key == Key::LetterF ? QKeySequence(Qt::CTRL | Qt::Key_F)
+                                           : QKeySequence(Qt::CTRL | Qt::Key_N);
+        auto* action = new QShortcut(keys, this);
+        connect(action, &QShortcut::activated, this, [this, &shortcut] {
+            if (shortcut.press) {
+                Press(shortcut.press);
+            } else {
+                Control<QWidget>(*this, shortcut.focus)->setFocus(Qt::ShortcutFocusReason);
+            }
+        });
+    }
+}
+
+void MainWindow::ShowListMenu(const QPoint& where) {
+    QMenu menu(this);
+    for (const MenuItem& item : ServerListMenu()) {
+        menu.addAction(QString::fromUtf8(item.caption), this, [this, &item] {
+            if (item.press) {
+                Press(item.press);
+            } else {
+                Apply(console_.CopyAddresses());
+            }
+        });
+    }
+    menu.exec(serverList_->viewport()->mapToGlobal(where));
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceControls(*this, MainWindowLayout());
 }
 
 MainWindow::~MainWindow() = default;
@@ -214,6 +272,14 @@ void MainWindow::Apply(Effects effects) {
             monitorTimer_->stop();
         }
     }
+    if (effects.clipboard) {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(*effects.clipboard));
+    }
+    if (effects.openDocument &&
+        !QDesktopServices::openUrl(
+            QUrl::fromLocalFile(QString::fromStdString(*effects.openDocument)))) {
+        Apply(console_.DocumentNotOpened(*effects.openDocument));
+    }
     if (effects.closeEditor && editor_) {
         editor_->accept();
     }
@@ -316,6 +382,27 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         Apply(console_.Connect());
         return true;
+    }
+    if ((watched == serverList_ || watched == searchBox_) && event->type() == QEvent::KeyPress) {
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const bool plain = (press->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        std::optional<Key> key;
+        if (press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter) {
+            key = Key::Enter;
+        } else if (press->key() == Qt::Key_Escape) {
+            key = Key::Escape;
+        } else if (press->key() == Qt::Key_Delete) {
+            key = Key::Delete;
+        }
+        const Shortcut* shortcut =
+            key && plain ? ShortcutFor(*key, false,
+                                       watched == serverList_ ? KeyPlace::ServerList
+                                                              : KeyPlace::SearchBox)
+                         : nullptr;
+        if (shortcut && shortcut->press) {
+            Press(shortcut->press);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

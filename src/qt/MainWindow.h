@@ -43,6 +43,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -54,6 +55,9 @@ private:
     void ReportSelection();
     void OpenEditor(const EditorForm& form);
     void OpenStartupPasswordWindow();
+    void AddShortcuts();
+    void ShowListMenu(const QPoint& where);
+    void Press(const char* button);
 
     Console& console_;
     MessageBoxes& messages_;
@@ -69,6 +73,7 @@ private:
     QButtonGroup* resolutionGroup_ = nullptr;
     QRadioButton* resolution_[4] = {};
     QComboBox* groups_ = nullptr;
+    QLineEdit* searchBox_ = nullptr;
 };
 
 // Brings what other threads have finished to the window's thread. It outlives the console whose

@@ -1,12 +1,16 @@
 #include "Padlock.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace vardex {
 
 QPixmap PadlockPixmap() {
-    QPixmap pixmap(32, 32);
+    // Drawn for the screen's pixel ratio, so that a scaled window shows it sharp.
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap(qRound(32 * ratio), qRound(32 * ratio));
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);

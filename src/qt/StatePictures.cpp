@@ -1,12 +1,15 @@
 #include "StatePictures.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 
 namespace vardex {
 namespace {
 
-QPixmap DrawMonitor(const QColor& screen) {
-    QPixmap pixmap(12, 13);
+// Drawn for the screen's pixel ratio, so that a scaled window shows it sharp.
+QPixmap DrawMonitor(const QColor& screen, qreal ratio) {
+    QPixmap pixmap(qRound(12 * ratio), qRound(13 * ratio));
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     const QColor frame(64, 64, 72);
@@ -21,10 +24,11 @@ QPixmap DrawMonitor(const QColor& screen) {
 }  // namespace
 
 const QPixmap& StatePixmap(int picture) {
+    const qreal ratio = qApp->devicePixelRatio();
     static const QPixmap pictures[] = {
-        DrawMonitor(QColor(40, 190, 60)),   // online
-        DrawMonitor(QColor(220, 40, 40)),   // offline
-        DrawMonitor(QColor(240, 200, 30)),  // not yet pinged
+        DrawMonitor(QColor(40, 190, 60), ratio),   // online
+        DrawMonitor(QColor(220, 40, 40), ratio),   // offline
+        DrawMonitor(QColor(240, 200, 30), ratio),  // not yet pinged
     };
     return pictures[picture >= 0 && picture <= 2 ? picture : kPictureNotPinged];
 }

@@ -73,10 +73,16 @@ QFont WindowFont(const QFont& base) {
     return font;
 }
 
-void BuildWindow(QWidget& window, const WindowSpec& spec, MessageBoxes& messages) {
+void BuildWindow(QWidget& window, const WindowSpec& spec, MessageBoxes& messages,
+                 bool resizable) {
     window.setWindowTitle(QString::fromUtf8(spec.title));
     window.setFont(WindowFont(window.font()));
-    window.setFixedSize(spec.ClientWidth(), spec.ClientHeight());
+    if (resizable) {
+        window.setMinimumSize(spec.ClientWidth(), spec.ClientHeight());
+        window.resize(spec.ClientWidth(), spec.ClientHeight());
+    } else {
+        window.setFixedSize(spec.ClientWidth(), spec.ClientHeight());
+    }
     std::map<std::string, QWidget*> boxes;
     for (const ControlSpec& control : spec.controls) {
         QWidget* parent = *control.parent ? boxes.at(control.parent) : &window;
@@ -85,6 +91,15 @@ void BuildWindow(QWidget& window, const WindowSpec& spec, MessageBoxes& messages
         widget->setGeometry(control.x, control.y, control.width, control.height);
         if (control.kind == ControlKind::GroupBox) {
             boxes[control.name] = widget;
+        }
+    }
+}
+
+void PlaceControls(QWidget& window, const WindowSpec& spec) {
+    const std::vector<Rect> places = spec.Arrange(window.width(), window.height());
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (auto* control = window.findChild<QWidget*>(QString::fromUtf8(spec.controls[i].name))) {
+            control->setGeometry(places[i].x, places[i].y, places[i].width, places[i].height);
         }
     }
 }

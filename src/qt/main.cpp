@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 #include "MessageBoxes.h"
 #include "PasswordWindows.h"
+#include "QtChinese.h"
 #include "console/Console.h"
 #include "console/DataFolder.h"
 #include "platform/ClientStarter.h"
@@ -23,6 +24,7 @@ int main(int, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
+    vardex::InstallQtChinese();
     vardex::QtMessageBoxes messages;
 
     const std::string programFolder = vardex::RunDirectory();

@@ -1,6 +1,9 @@
 // The main window's wiring: its controls built from the layout, each reaching its console
 // command, and what the console answers reaching the screen.
+#include <QAction>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,10 +18,12 @@
 #include <QtTest/QtTest>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "WindowKit.h"
 #include "WindowTestKit.h"
 #include "console/WindowLayout.h"
+#include "qt/QtChinese.h"
 #include "qt/ServerListModel.h"
 
 using namespace vardex;
@@ -94,7 +99,6 @@ private slots:
                 QCOMPARE(label->text(), caption);
             }
         }
-        QVERIFY(Child<QLabel>(W(), "超级链接框1")->openExternalLinks());
         QVERIFY(Child<QLabel>(W(), "超级链接框1")
                     ->text()
                     .contains(QUrl::fromLocalFile(QString::fromStdString(kit_->dir.path()) +
@@ -318,6 +322,92 @@ private slots:
         QCOMPARE(QString::fromStdString(kit_->messages.shown[1].text),
                  QStringLiteral("自定义分辨率中不能包含“|”。"));
         QCOMPARE(kit_->console->Settings().customWidth, std::string("12"));
+    }
+
+    // The window can be made larger (never smaller): the list grows, the rest keeps to the bottom
+    // left.
+    void theListGrowsWithTheWindow() {
+        Open(FourServers());
+        QCOMPARE(W()->minimumSize(), QSize(710, 553));
+        QVERIFY(W()->maximumSize().width() > 710);
+        W()->resize(1010, 853);
+        QCOMPARE(List()->geometry(), QRect(8, 15, 980, 629));
+        QCOMPARE(Child<QGroupBox>(W(), "分组框4")->geometry(), QRect(8, 663, 696, 184));
+        QCOMPARE(Child<QPushButton>(W(), "按钮_连接服务器")->geometry(), QRect(584, 16, 100, 30));
+    }
+
+    // Each key presses the button of its command, where the focus is.
+    void theKeysPressTheirButtons() {
+        Open(FourServers());
+        SelectRows({1});
+        QTest::keyClick(List(), Qt::Key_Return);
+        QCOMPARE(kit_->starter.programs.size(), size_t(1));
+        kit_->messages.answers = {MessageAnswer::Cancel};
+        QTest::keyClick(List(), Qt::Key_Delete);
+        QCOMPARE(QString::fromStdString(kit_->messages.shown.back().text),
+                 QStringLiteral("确认删除该项？"));
+
+        auto* search = Child<QLineEdit>(W(), "编辑框2");
+        QApplication::setActiveWindow(W());
+        QVERIFY(QTest::qWaitForWindowActive(W()));
+        QTest::keyClick(W(), Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(search->hasFocus());
+        search->setText(QStringLiteral("admin"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(Model().rowCount(), 2);
+        QTest::keyClick(search, Qt::Key_Escape);
+        QCOMPARE(Model().rowCount(), 4);
+
+        for (const auto& [key, modifiers, title] :
+             {std::tuple{Qt::Key_F2, Qt::NoModifier, "修改服务器列表"},
+              std::tuple{Qt::Key_E, Qt::ControlModifier, "修改服务器列表"},
+              std::tuple{Qt::Key_N, Qt::ControlModifier, "添加服务器列表"}}) {
+            QString opened;
+            OnNextModal([&opened](QWidget* editor) {
+                opened = editor->windowTitle();
+                Child<QPushButton>(editor, "按钮2")->click();
+            });
+            SelectRows({0});
+            QApplication::setActiveWindow(W());  // a closed modal window leaves none active here
+            QTest::keyClick(W(), key, modifiers);
+            QCOMPARE(opened, QString::fromUtf8(title));
+        }
+    }
+
+    void theContextMenuCopiesTheAddresses() {
+        Open(FourServers());
+        SelectRows({0, 2});
+        QStringList items;
+        QTimer::singleShot(0, [&items] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction* action : menu->actions()) {
+                items << action->text();
+            }
+            menu->actions().last()->trigger();
+            menu->close();
+        });
+        emit List()->customContextMenuRequested(QPoint(10, 10));
+        QCOMPARE(items, QStringList({"连接", "修改", "删除", "上调", "下调", "复制地址"}));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("10.0.0.1\n10.0.0.3"));
+    }
+
+    // The link opens the README with the system's viewer, or says why it cannot.
+    void theLinkSaysWhenNoViewerOpensTheReadme() {
+        vardex::testing::WriteFileBytes(kit_->dir.File("README.md"), "# Vardex");
+        Open();
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray(kit_->dir.path().c_str()));  // no xdg-open
+        emit Child<QLabel>(W(), "超级链接框1")->linkActivated(QString());
+        qputenv("PATH", path);
+        QCOMPARE(kit_->messages.shown.size(), size_t(1));
+        QVERIFY(QString::fromStdString(kit_->messages.shown[0].text)
+                    .startsWith(QStringLiteral("无法打开使用说明")));
+    }
+
+    void qtSpeaksChinese() {
+        QVERIFY(InstallQtChinese());
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
     }
 
     void theStoredSettingsReachTheControlsAndClosingSavesWhatTheyShow() {

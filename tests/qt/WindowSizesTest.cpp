@@ -1,4 +1,5 @@
-// The four windows' client sizes, made from their outer sizes, hold every control they place.
+// The four windows' client sizes, made from their outer sizes, hold every control they place;
+// the main window can be made larger, the others have a fixed size.
 #include <QDialog>
 #include <QtTest/QtTest>
 #include <functional>
@@ -24,15 +25,16 @@ private slots:
             const char* name;
             QWidget* window;
             QSize client;
+            bool resizable;  // only larger than its layout
         } windows[] = {
-            {"main window", &main, {710, 553}},
-            {"server editor", &editor, {256, 306}},
-            {"authentication window", &gate, {244, 98}},
-            {"set-password window", &setter, {284, 105}},
+            {"main window", &main, {710, 553}, true},
+            {"server editor", &editor, {256, 306}, false},
+            {"authentication window", &gate, {244, 98}, false},
+            {"set-password window", &setter, {284, 105}, false},
         };
         for (const auto& w : windows) {
             QVERIFY2(w.window->size() == w.client && w.window->minimumSize() == w.client &&
-                         w.window->maximumSize() == w.client,
+                         (w.window->maximumSize() == w.client) != w.resizable,
                      qPrintable(QStringLiteral("%1 is %2x%3")
                                     .arg(QString::fromUtf8(w.name))
                                     .arg(w.window->width())

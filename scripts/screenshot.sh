@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the README's screenshot: Vardex with a few loopback servers (the monitor pings every
-# listed server, so the demo list holds only 127.0.0.0/8 addresses) on a virtual display.
+# Takes the README's screenshots: Vardex with a few loopback servers (the monitor pings every
+# listed server, so the demo list holds only 127.0.0.0/8 addresses) on a virtual display, at
+# 100 %, 150 % and 200 % scale and made as large as the screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
@@ -22,11 +23,18 @@ printf '%s\r\n' \
 printf '[组合框]\r\n组合框1=所有分组<|>0<||>Web<|>0<||>DB<|>0<||>Mail<|>0<||>0<|>所有分组\r\n' |
   iconv -f UTF-8 -t GBK >"$demo/fz.ini"
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  "$1/vardex" & pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name "^Vardex$" | head -n 1)
-  sleep 2  # the first monitor pass
-  import -window "$window" "$2"
-  kill -TERM "$pid"; wait "$pid"
-' _ "$demo" "$PWD/docs/main-window.png"
-echo "docs/main-window.png"
+shoot() {  # scale, size or "", picture
+  xvfb-run -a -s "-screen 0 1600x1200x24" env QT_SCALE_FACTOR="$1" bash -c '
+    "$1/vardex" & pid=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name "^Vardex$" | head -n 1)
+    if [ -n "$2" ]; then xdotool windowmove "$window" 0 0 windowsize "$window" $2; fi
+    sleep 2  # the first monitor pass
+    import -window "$window" "$3"
+    kill -TERM "$pid"; wait "$pid"
+  ' _ "$demo" "$2" "$PWD/docs/$3"
+  echo "docs/$3"
+}
+shoot 1 "" main-window.png
+shoot 1.5 "" main-window-150.png
+shoot 2 "" main-window-200.png
+shoot 1 "1280 960" main-window-large.png

@@ -131,11 +131,11 @@ Effects Console::SetUp() {
 void Console::TellWhatTheFilesLost(Effects& effects) {
     const LoadOutcome& store = state_.store.Loaded();
     if (store.problem == LoadOutcome::Problem::Damaged) {
-        effects.messages.push_back(Stop(
-            "服务器列表“" + store.path + "”已损坏，没有完整读出：" + store.reason +
-                "。\n完整的服务器已经载入，不完整的没有载入。第一次保存前，原文件会备份为“" +
-                store.backupPath + "”。",
-            "服务器列表"));
+        effects.messages.push_back(
+            Stop("服务器列表“" + store.path + "”已损坏，没有完整读出：" + store.reason +
+                     "。\n完整的服务器已经载入，不完整的没有载入。第一次保存前，原文件会备份为“" +
+                     store.backupPath + "”。",
+                 "服务器列表"));
     } else if (store.problem == LoadOutcome::Problem::Unreadable) {
         effects.messages.push_back(
             Stop("无法读取服务器列表“" + store.path + "”：" + store.reason +
@@ -144,10 +144,10 @@ void Console::TellWhatTheFilesLost(Effects& effects) {
         reportedSaveFailures_.insert({SaveKind::Store, false});  // every save says the same
     }
     if (!groupFile_.Found().whole()) {
-        effects.messages.push_back(
-            Stop("分组文件“" + groupFile_.Path() + "”没有完整读出：" + groupFile_.Found().reason +
-                     "。\n为免丢失读不出的内容，本次运行不会改写它。",
-                 "分组"));
+        effects.messages.push_back(Stop("分组文件“" + groupFile_.Path() + "”没有完整读出：" +
+                                            groupFile_.Found().reason +
+                                            "。\n为免丢失读不出的内容，本次运行不会改写它。",
+                                        "分组"));
     }
 }
 
@@ -240,13 +240,14 @@ Effects Console::SaveGroups() {
         return effects;  // told at start: this run leaves the file as it found it
     }
     effects.groupsSaved = true;
-    writer_.Submit(SaveKind::Groups, [this, catalogue = catalogue_]() -> std::optional<SaveFailure> {
-        const WriteResult result = groupFile_.SaveGroupCatalogue(catalogue);
-        if (result.ok) {
-            return std::nullopt;
-        }
-        return SaveFailure{SaveKind::Groups, false, groupFile_.Path(), result.reason};
-    });
+    writer_.Submit(
+        SaveKind::Groups, [this, catalogue = catalogue_]() -> std::optional<SaveFailure> {
+            const WriteResult result = groupFile_.SaveGroupCatalogue(catalogue);
+            if (result.ok) {
+                return std::nullopt;
+            }
+            return SaveFailure{SaveKind::Groups, false, groupFile_.Path(), result.reason};
+        });
     return effects;
 }
 
@@ -763,9 +764,9 @@ Effects Console::OpenReadme() {
 }
 
 Effects Console::DocumentNotOpened(std::string_view path) {
-    return WithMessage(Stop("无法打开使用说明：这台计算机上没有能打开它的程序。\n它在：" +
-                                std::string(path),
-                            "使用说明"));
+    return WithMessage(
+        Stop("无法打开使用说明：这台计算机上没有能打开它的程序。\n它在：" + std::string(path),
+             "使用说明"));
 }
 
 // --- the startup password

@@ -182,7 +182,7 @@ const Shortcut* ShortcutFor(Key key, bool control, KeyPlace where) {
 const std::vector<MenuItem>& ServerListMenu() {
     static const std::vector<MenuItem> items = {
         {"连接", "按钮_连接服务器"}, {"修改", "按钮_设置服务器"}, {"删除", "按钮_删除服务器"},
-        {"上调", "按钮7"},          {"下调", "按钮8"},          {"复制地址", nullptr},
+        {"上调", "按钮7"},           {"下调", "按钮8"},           {"复制地址", nullptr},
     };
     return items;
 }

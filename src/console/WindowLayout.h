@@ -89,10 +89,10 @@ enum class KeyPlace { ServerList, SearchBox, Anywhere };  // where the focus is
 
 struct Shortcut {
     Key key;
-    bool control;      // with Ctrl held
+    bool control;  // with Ctrl held
     KeyPlace where;
-    const char* press; // the button it clicks, or nullptr
-    const char* focus; // the box it puts the focus in, or nullptr
+    const char* press;  // the button it clicks, or nullptr
+    const char* focus;  // the box it puts the focus in, or nullptr
 };
 
 const std::vector<Shortcut>& MainWindowShortcuts();

@@ -4,19 +4,19 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QShortcut>
-#include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
@@ -275,9 +275,8 @@ void MainWindow::Apply(Effects effects) {
     if (effects.clipboard) {
         QGuiApplication::clipboard()->setText(QString::fromStdString(*effects.clipboard));
     }
-    if (effects.openDocument &&
-        !QDesktopServices::openUrl(
-            QUrl::fromLocalFile(QString::fromStdString(*effects.openDocument)))) {
+    if (effects.openDocument && !QDesktopServices::openUrl(QUrl::fromLocalFile(
+                                    QString::fromStdString(*effects.openDocument)))) {
         Apply(console_.DocumentNotOpened(*effects.openDocument));
     }
     if (effects.closeEditor && editor_) {
@@ -395,10 +394,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             key = Key::Delete;
         }
         const Shortcut* shortcut =
-            key && plain ? ShortcutFor(*key, false,
-                                       watched == serverList_ ? KeyPlace::ServerList
-                                                              : KeyPlace::SearchBox)
-                         : nullptr;
+            key && plain
+                ? ShortcutFor(*key, false,
+                              watched == serverList_ ? KeyPlace::ServerList : KeyPlace::SearchBox)
+                : nullptr;
         if (shortcut && shortcut->press) {
             Press(shortcut->press);
             return true;

@@ -73,8 +73,7 @@ QFont WindowFont(const QFont& base) {
     return font;
 }
 
-void BuildWindow(QWidget& window, const WindowSpec& spec, MessageBoxes& messages,
-                 bool resizable) {
+void BuildWindow(QWidget& window, const WindowSpec& spec, MessageBoxes& messages, bool resizable) {
     window.setWindowTitle(QString::fromUtf8(spec.title));
     window.setFont(WindowFont(window.font()));
     if (resizable) {

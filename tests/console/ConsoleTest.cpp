@@ -67,9 +67,7 @@ TEST(ConsoleStart, FilesThatDoNotReadWholeAreToldAtStart) {
         Strings messageParts;
     } const cases[] = {
         {"a store cut in half",
-         [](ConsoleKit& kit) {
-             kit.WriteStore("127.0.0.5|3389|a|||\r\n127.0.0.6|3394|use|||");
-         },
+         [](ConsoleKit& kit) { kit.WriteStore("127.0.0.5|3389|a|||\r\n127.0.0.6|3394|use|||"); },
          {"127.0.0.5"},
          {"已损坏", "ms.ini.bak"}},
         {"a folder named ms.ini",
@@ -80,9 +78,8 @@ TEST(ConsoleStart, FilesThatDoNotReadWholeAreToldAtStart) {
          {"无法读取服务器列表", "不会覆盖"}},
         {"a group value longer than the profile functions read",
          [](ConsoleKit& kit) {
-             testing::WriteFileBytes(kit.dir.File("fz.ini"),
-                                     Gbk("[组合框]\r\n组合框1=") + std::string(12000, 'a') +
-                                         "\r\n");
+             testing::WriteFileBytes(kit.dir.File("fz.ini"), Gbk("[组合框]\r\n组合框1=") +
+                                                                 std::string(12000, 'a') + "\r\n");
          },
          {},
          {"分组文件", "不会改写"}},

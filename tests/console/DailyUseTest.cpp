@@ -33,9 +33,18 @@ TEST(WindowLayout, TheListGrowsWithTheWindowAndTheControlsBelowKeepToTheBottomLe
         Rect listBox;
         Rect controls;
     } const cases[] = {
-        {"the layout's own size", 710, 553, {8, 15, 680, 329}, {8, 5, 696, 355}, {8, 363, 696, 184}},
+        {"the layout's own size",
+         710,
+         553,
+         {8, 15, 680, 329},
+         {8, 5, 696, 355},
+         {8, 363, 696, 184}},
         {"larger", 1010, 853, {8, 15, 980, 629}, {8, 5, 996, 655}, {8, 663, 696, 184}},
-        {"never smaller than the layout", 400, 300, {8, 15, 680, 329}, {8, 5, 696, 355},
+        {"never smaller than the layout",
+         400,
+         300,
+         {8, 15, 680, 329},
+         {8, 5, 696, 355},
          {8, 363, 696, 184}},
     };
     for (const Case& c : cases) {
@@ -119,7 +128,8 @@ TEST(DailyUse, TheReadmeIsFoundWhereACopyKeepsItOrSaidToBeMissing) {
     EXPECT_EQ(missing.messages[0].text.find("找不到使用说明"), 0u);
 
     const std::string installed = kit.dir.File("prefix/share/doc/vardex/README.md");
-    std::filesystem::create_directories(testing::SystemPath(kit.dir.File("prefix/share/doc/vardex")));
+    std::filesystem::create_directories(
+        testing::SystemPath(kit.dir.File("prefix/share/doc/vardex")));
     testing::WriteFileBytes(installed, "# Vardex");
     EXPECT_EQ(kit.console->OpenReadme().openDocument, installed);
     testing::WriteFileBytes(JoinPath(bin, "README.md"), "# Vardex");

@@ -2,14 +2,14 @@
 // command, and what the console answers reaching the screen.
 #include <QAction>
 #include <QButtonGroup>
-#include <QClipboard>
-#include <QMenu>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>

@@ -18,6 +18,8 @@ packages=(
   iputils-ping iproute2 util-linux
   # fuzzing: clang with libFuzzer and its sanitizer runtimes (scripts/fuzz.sh)
   clang libclang-rt-14-dev
+  # the icons made from the SVG; checking the desktop entry, the AppStream data and the package
+  librsvg2-bin desktop-file-utils appstream lintian
   # benchmarks: the start-up measure waits for the window through Xlib; jq reads the results
   libx11-dev jq
 )

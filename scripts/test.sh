@@ -4,9 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup-debian.sh
-cmake --preset default
-cmake --build --preset default
-ctest --preset default
+cmake --preset ci
+cmake --build --preset ci
+ctest --preset ci
 
 # The Windows build of the standard C++ layers and the Win32 files, tested under Wine.
 scripts/test-windows.sh

@@ -73,6 +73,14 @@ QFont WindowFont(const QFont& base) {
     return font;
 }
 
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icons/%1x%1/vardex.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
 void BuildWindow(QWidget& window, const WindowSpec& spec, MessageBoxes& messages, bool resizable) {
     window.setWindowTitle(QString::fromUtf8(spec.title));
     window.setFont(WindowFont(window.font()));

@@ -2,6 +2,7 @@
 // its caption and place, inside its group box.
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
@@ -30,5 +31,8 @@ T* Control(const QWidget& window, const char* name) {
 
 // The font of the program's windows: 12 pixels, a Chinese face.
 QFont WindowFont(const QFont& base);
+
+// The program's icon, in every size made from its SVG.
+QIcon ProgramIcon();
 
 }  // namespace vardex

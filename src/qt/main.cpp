@@ -2,14 +2,17 @@
 // the main window.
 #include <QApplication>
 #include <QSocketNotifier>
+#include <cstdio>
 #include <cstdlib>
 
 #include "MainWindow.h"
 #include "MessageBoxes.h"
 #include "PasswordWindows.h"
 #include "QtChinese.h"
+#include "WindowBuilder.h"
 #include "console/Console.h"
 #include "console/DataFolder.h"
+#include "console/ProgramArguments.h"
 #include "platform/ClientStarter.h"
 #include "platform/DataProtection.h"
 #include "platform/InstanceMarker.h"
@@ -18,12 +21,17 @@
 #include "platform/RunDirectory.h"
 #include "platform/TerminationRequest.h"
 
-int main(int, char** argv) {
-    // The program reads no command line, so Qt does not get it either: its own options would
-    // change the program's look or the display it runs on.
+int main(int argc, char** argv) {
+    if (const auto answer = vardex::AnswerToArguments(argc, argv)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
+    // The program reads no other argument, so Qt does not get them either: its own options
+    // would change the program's look or the display it runs on.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
+    QApplication::setWindowIcon(vardex::ProgramIcon());
     vardex::InstallQtChinese();
     vardex::QtMessageBoxes messages;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ConsoleTestKit.h"
+#include "console/ProgramArguments.h"
 #include "console/WindowLayout.h"
 
 namespace vardex {
@@ -138,6 +139,28 @@ TEST(DailyUse, TheReadmeIsFoundWhereACopyKeepsItOrSaidToBeMissing) {
     const Effects notOpened = kit.console->DocumentNotOpened(installed);
     ASSERT_EQ(notOpened.messages.size(), 1u);
     EXPECT_NE(notOpened.messages[0].text.find(installed), std::string::npos);
+}
+
+TEST(ProgramArguments, HelpAndVersionAreAnsweredAndEverythingElseIgnored) {
+    struct Case {
+        std::vector<const char*> argv;
+        const char* starts;  // nullptr: the program starts
+    } const cases[] = {
+        {{"vardex"}, nullptr},
+        {{"vardex", "--version"}, "Vardex "},
+        {{"vardex", "--help"}, "Usage: vardex"},
+        {{"vardex", "-platform", "offscreen", "--version"}, "Vardex "},
+        {{"vardex", "--versions", "-h", "file.rdp"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> answer =
+            AnswerToArguments(static_cast<int>(c.argv.size()), c.argv.data());
+        ASSERT_EQ(answer.has_value(), c.starts != nullptr) << c.argv.back();
+        if (answer) {
+            EXPECT_EQ(answer->rfind(c.starts, 0), 0u) << *answer;
+            EXPECT_EQ(answer->back(), '\n');
+        }
+    }
 }
 
 }  // namespace

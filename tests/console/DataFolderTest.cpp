@@ -19,7 +19,9 @@ TEST(ChooseDataFolder, BesideTheProgramWhereItCanWriteOrFindsItsStore) {
     struct Case {
         const char* name;
         bool writable;
-        const char* inProgramFolder;  // "" for nothing; "link" for a link named ms.ini
+        // "" for nothing; "file" or "link" (or "dangling") named ms.ini; "installed": the
+        // folder lies in an installation's layout; "marked": it holds the installer's marker
+        const char* inProgramFolder;
         bool beside;
     } const cases[] = {
         {"writable", true, "", true},
@@ -28,6 +30,9 @@ TEST(ChooseDataFolder, BesideTheProgramWhereItCanWriteOrFindsItsStore) {
         {"read-only, ms.ini a link to a store elsewhere", false, "link", true},
         {"read-only, ms.ini a link that leads nowhere", false, "dangling", true},
         {"writable and holding ms.ini", true, "file", true},
+        {"an installation, writable as for root", true, "installed", false},
+        {"an installation that the Windows installer marked", true, "marked", false},
+        {"an installation holding ms.ini", false, "installed+file", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -36,9 +41,16 @@ TEST(ChooseDataFolder, BesideTheProgramWhereItCanWriteOrFindsItsStore) {
         const std::string user = dir.File("home/.local/share/vardex");  // missing until chosen
         std::filesystem::create_directory(SystemPath(program));
         const std::string store = JoinPath(program, "ms.ini");
-        if (std::string(c.inProgramFolder) == "file") {
+        const std::string what = c.inProgramFolder;
+        if (what.rfind("installed", 0) == 0) {
+            std::filesystem::create_directories(SystemPath(dir.File("share/doc/vardex")));
+        }
+        if (what == "marked") {
+            testing::WriteFileBytes(JoinPath(program, kInstallationMarker), "");
+        }
+        if (what == "file" || what == "installed+file") {
             testing::WriteFileBytes(store, "x");
-        } else if (std::string(c.inProgramFolder) != "") {
+        } else if (what == "link" || what == "dangling") {
             const std::string target = dir.File("synced/ms.ini");
             if (std::string(c.inProgramFolder) == "link") {
                 std::filesystem::create_directory(SystemPath(dir.File("synced")));

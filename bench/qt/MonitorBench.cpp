@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "BenchServers.h"
+#include "../BenchServers.h"
 #include "console/Console.h"
 #include "platform/Prober.h"
 #include "qt/ServerListModel.h"

@@ -7,7 +7,7 @@
 #include <QTableView>
 #include <memory>
 
-#include "BenchServers.h"
+#include "../BenchServers.h"
 #include "console/Console.h"
 #include "qt/ServerListModel.h"
 

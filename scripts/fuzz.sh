@@ -1,29 +1,30 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (preset "fuzz": clang, libFuzzer, AddressSanitizer and UBSan) and runs
-# each one, one after the other, for a bounded time over its seeds in fuzz/corpus/<target>/.
-# Fails when any target finds something; the input is kept in build-fuzz/findings/.
+# Builds the fuzz targets (in the preset "asan" tree: clang, libFuzzer, AddressSanitizer and
+# UBSan, beside the tests) and runs each one, one after the other, for a bounded time over its
+# seeds in fuzz/corpus/<target>/. Fails when any target finds something; the input is kept in
+# build-asan/findings/.
 #   scripts/fuzz.sh [seconds per target, default 60]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 
 scripts/setup-debian.sh
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+cmake --preset asan >/dev/null
+cmake --build --preset asan --target fuzz_targets
 
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 targets=(store_read store_write text_markers combo_value ini_file launch_plan freerdp_output)
-mkdir -p build-fuzz/findings
+mkdir -p build-asan/findings
 failed=()
 for target in "${targets[@]}"; do
   # New inputs go to the build folder; the seeds in the repository stay as they are.
-  work="build-fuzz/corpus/$target"
-  log="build-fuzz/fuzz_$target.log"
+  work="build-asan/corpus/$target"
+  log="build-asan/fuzz_$target.log"
   mkdir -p "$work"
   echo "fuzz_$target: ${seconds} s"
-  if build-fuzz/fuzz/"fuzz_$target" "$work" "fuzz/corpus/$target" -max_total_time="$seconds" \
+  if build-asan/fuzz/"fuzz_$target" "$work" "fuzz/corpus/$target" -max_total_time="$seconds" \
       -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="build-fuzz/findings/$target-" >"$log" 2>&1; then
+      -artifact_prefix="build-asan/findings/$target-" >"$log" 2>&1; then
     grep -E '^stat::number_of_executed_units' "$log" | sed 's/^/  /' || true
   else
     tail -n 30 "$log"
@@ -31,7 +32,7 @@ for target in "${targets[@]}"; do
   fi
 done
 if [ ${#failed[@]} -gt 0 ]; then
-  echo "Findings in: ${failed[*]} (inputs in build-fuzz/findings/, logs in build-fuzz/)" >&2
+  echo "Findings in: ${failed[*]} (inputs in build-asan/findings/, logs in build-asan/)" >&2
   exit 1
 fi
 echo "No findings."

@@ -16,7 +16,8 @@ packages=(
   freerdp2-x11 freerdp2-shadow-x11 winpr-utils
   # ping and network namespaces for the monitor's tests
   iputils-ping iproute2 util-linux
-  # fuzzing: clang with libFuzzer and its sanitizer runtimes (scripts/fuzz.sh)
+  # the sanitizer tree and fuzzing: clang with libFuzzer and its sanitizer runtimes; the format check
+  clang-format
   clang libclang-rt-14-dev
   # the icons made from the SVG; checking the desktop entry, the AppStream data and the package
   librsvg2-bin desktop-file-utils appstream lintian

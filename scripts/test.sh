@@ -1,17 +1,40 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test: the Linux suite, the Debian
+# package, the Windows program and its tests under Wine, the sanitizers and the fuzz targets.
+# Prints the time of each stage at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup-debian.sh
-cmake --preset ci
-cmake --build --preset ci
-ctest --preset ci
+times=()
+stage() {  # name, command...
+  local name=$1 start=$SECONDS
+  shift
+  echo "== $name"
+  "$@"
+  times+=("$(printf '%-44s %5d s' "$name" $((SECONDS - start)))")
+}
+report() {
+  printf '\nStage times:\n'
+  printf '  %s\n' "${times[@]}"
+  printf '  %-44s %5d s\n' "all" "$SECONDS"
+}
+trap report EXIT
 
-# The Windows build of the standard C++ layers and the Win32 files, tested under Wine.
-scripts/test-windows.sh
+check_package() {
+  local deb
+  deb=$(VARDEX_PRESET=ci scripts/package-debian.sh)
+  dpkg-deb --info "$deb"
+  dpkg-deb --contents "$deb" | grep -q ' ./usr/bin/vardex$' || { echo "no program in $deb"; return 1; }
+  lintian --fail-on error,warning "$deb"
+}
 
-# The std-only layers under AddressSanitizer + UBSan, the table and the monitor under
-# ThreadSanitizer, then every fuzz target for a minute.
-scripts/test-sanitizers.sh
-scripts/fuzz.sh 60
+stage "set-up" bash -c 'scripts/setup-debian.sh && scripts/setup-windows-debian.sh'
+stage "format of the C++ files" scripts/check-format.sh
+stage "Linux: build" bash -c 'cmake --preset ci && cmake --build --preset ci'
+stage "Linux: tests" ctest --preset ci
+stage "Linux: Debian package" check_package
+stage "Windows: build and tests under Wine" scripts/test-windows.sh
+stage "AddressSanitizer + UBSan: build and tests" scripts/test-sanitizers.sh asan
+stage "ThreadSanitizer: build and tests" scripts/test-sanitizers.sh tsan
+# Each fuzz target for 20 seconds; scripts/fuzz.sh runs them longer on its own.
+stage "fuzz targets, 20 s each" scripts/fuzz.sh 20

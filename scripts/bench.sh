@@ -80,9 +80,12 @@ row "BuildConnectionText, no password" "1 server" \
   "$(median_us connection "BM_BuildConnectionText/password:0")" µs ""
 row "BuildConnectionText, password protected" "1 server" \
   "$(median_us connection "BM_BuildConnectionText/password:1")" µs ""
-row "Monitor pass, system pinger" "1,000 loopback servers" "$(mean_ms monitor BM_MonitorPass)" ms ""
-row "GUI thread's longest stall in a pass" "1,000 loopback servers" \
-  "$(counter monitor BM_MonitorPass longest_stall_ms)" ms 16
+for size in 1000 10000; do
+  row "Monitor pass through the window, system prober" "$(servers $size) on loopback" \
+    "$(mean_ms monitor BM_MonitorPass/$size/)" ms "$([ $size = 10000 ] && echo 2000 || true)"
+  row "GUI thread's longest stall in that pass" "$(servers $size) on loopback" \
+    "$(counter monitor BM_MonitorPass/$size/ longest_stall_ms)" ms 16
+done
 for disk in moves moves_slow; do
   what=$([ $disk = moves ] && echo "" || echo ", fsync 200 ms slow")
   row "Ten moves: GUI thread busy, saves waited for$what" "$(servers 10000)" \

@@ -1,5 +1,5 @@
-// One pass of the real online monitor with the system prober over 1,000 loopback servers,
-// 127.0.0.1 to 127.0.3.232, shown in a real (offscreen) list: the pass time, and the longest
+// One pass of the real online monitor with the system prober over 1,000 and 10,000 loopback
+// servers (127.0.0.1 and on), shown in a real (offscreen) list: the pass time, and the longest
 // the GUI thread went without running its 1 ms timer meanwhile ("longest_stall_ms"). A first,
 // untimed pass gets the list painted once before.
 #include <benchmark/benchmark.h>
@@ -21,10 +21,8 @@
 namespace vardex {
 namespace {
 
-constexpr int kServers = 1000;
-
 void BM_MonitorPass(benchmark::State& state) {
-    bench::StoreFolder folder(kServers);
+    bench::StoreFolder folder(static_cast<int>(state.range(0)));
     const auto prober = MakeSystemProber();
     QObject relay;
     QEventLoop loop;
@@ -94,7 +92,12 @@ void BM_MonitorPass(benchmark::State& state) {
     state.counters["not_answered"] = static_cast<double>(failed);
     console.reset();
 }
-BENCHMARK(BM_MonitorPass)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_MonitorPass)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 }  // namespace
 }  // namespace vardex

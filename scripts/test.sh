@@ -24,7 +24,9 @@ check_package() {
   local deb
   deb=$(VARDEX_PRESET=ci scripts/package-debian.sh)
   dpkg-deb --info "$deb"
-  dpkg-deb --contents "$deb" | grep -q ' ./usr/bin/vardex$' || { echo "no program in $deb"; return 1; }
+  local contents
+  contents=$(dpkg-deb --contents "$deb")
+  grep -q ' ./usr/bin/vardex$' <<<"$contents" || { echo "no program in $deb"; return 1; }
   lintian --fail-on error,warning "$deb"
 }
 

@@ -1,8 +1,12 @@
-// Reads the rows of the server list of a running Vardex window, as its list view shows them,
-// for tests that drive the real program: list_view_read <window title> <output file>. It must
-// run on the program's desktop. Each row is a line of tab-separated UTF-8 fields: the row, its
-// place on the screen (left, top, width, height), selected (0/1), focused (0/1), the state
-// picture's index, and the five column texts.
+// Looks at a running program's windows for tests that drive it from outside; it must run on
+// the program's desktop. Windows are found by their exact title.
+//   window_probe shown <title> <ms>        waits until such a window is visible (exit 0), or 1
+//   window_probe gone <title> <ms>         waits until none is left (exit 0), or 1
+//   window_probe active <title> <ms>       waits until such a window has the keyboard's focus
+//   window_probe rows <title> <file>       the rows of the window's list view, as it shows them
+// Each row is a line of tab-separated UTF-8 fields: the row, its place on the screen (left, top,
+// width, height), selected (0/1), focused (0/1), the state picture's index (-1 for none), and
+// the column texts.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -50,27 +54,52 @@ private:
     void* address_ = nullptr;
 };
 
-}  // namespace
-
-int main() {
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: list_view_read <window title> <output file>\n");
-        return 2;
+bool Visible(const wchar_t* title) {
+    for (HWND window = FindWindowW(nullptr, title); window != nullptr;
+         window = FindWindowExW(nullptr, window, nullptr, title)) {
+        if (IsWindowVisible(window)) {
+            return true;
+        }
     }
-    HWND window = FindWindowW(nullptr, argv[1]);
+    return false;
+}
+
+bool Active(const wchar_t* title) {
+    wchar_t text[256] = {};
+    HWND window = GetForegroundWindow();
+    return window != nullptr && GetWindowTextW(window, text, 256) > 0 && wcscmp(text, title) == 0;
+}
+
+// Polls until the window's state is as asked: 0, or 1 after the time.
+int WaitFor(const std::wstring& state, const wchar_t* title, const wchar_t* milliseconds) {
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(_wtoi(milliseconds));
+    const auto reached = [&] {
+        return state == L"active" ? Active(title) : Visible(title) == (state == L"shown");
+    };
+    while (!reached()) {
+        if (GetTickCount64() > end) {
+            return 1;
+        }
+        Sleep(20);
+    }
+    return 0;
+}
+
+int Rows(const wchar_t* title, const wchar_t* output) {
+    HWND window = FindWindowW(nullptr, title);
     HWND list = window ? FindWindowExW(window, nullptr, WC_LISTVIEWW, nullptr) : nullptr;
     if (list == nullptr) {
-        std::fprintf(stderr, "list_view_read: no list view in a window of that title\n");
+        std::fprintf(stderr, "window_probe: no list view in a window of that title\n");
         return 1;
     }
+    const int columns = static_cast<int>(SendMessageW(
+        reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)), HDM_GETITEMCOUNT, 0, 0));
     DWORD processId = 0;
     GetWindowThreadProcessId(list, &processId);
     HANDLE process =
         OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
     if (process == nullptr) {
-        std::fprintf(stderr, "list_view_read: cannot open the program's process\n");
+        std::fprintf(stderr, "window_probe: cannot open the program's process\n");
         return 1;
     }
     std::string lines;
@@ -96,7 +125,7 @@ int main() {
                      ((state & LVIS_SELECTED) ? "1" : "0") + "\t" +
                      ((state & LVIS_FOCUSED) ? "1" : "0") + "\t" +
                      std::to_string(static_cast<int>((state & LVIS_STATEIMAGEMASK) >> 12) - 1);
-            for (int column = 0; column < 5; ++column) {
+            for (int column = 0; column < columns; ++column) {
                 LVITEMW item{};
                 item.iSubItem = column;
                 item.pszText = remoteText;
@@ -114,12 +143,29 @@ int main() {
     }
     CloseHandle(process);
     // Written whole and then renamed, so a test never reads half of it.
-    const std::wstring temporary = std::wstring(argv[2]) + L".tmp";
+    const std::wstring temporary = std::wstring(output) + L".tmp";
     FILE* out = _wfopen(temporary.c_str(), L"wb");
     if (out == nullptr) {
         return 1;
     }
     std::fwrite(lines.data(), 1, lines.size(), out);
     std::fclose(out);
-    return MoveFileExW(temporary.c_str(), argv[2], MOVEFILE_REPLACE_EXISTING) ? 0 : 1;
+    return MoveFileExW(temporary.c_str(), output, MOVEFILE_REPLACE_EXISTING) ? 0 : 1;
+}
+
+}  // namespace
+
+int main() {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    const std::wstring command = argc == 4 ? argv[1] : L"";
+    if (command == L"shown" || command == L"gone" || command == L"active") {
+        return WaitFor(command, argv[2], argv[3]);
+    }
+    if (command == L"rows") {
+        return Rows(argv[2], argv[3]);
+    }
+    std::fprintf(stderr,
+                 "usage: window_probe shown|gone|active <title> <ms> | rows <title> <file>\n");
+    return 2;
 }

@@ -144,16 +144,34 @@ answered() {
   rows | awk -F '\t' -v OFS='\t' '$12 ~ /^[0-9]+ms$/ { print $9, $10, $11, $13, $8 }'
 }
 
+# A control's place in the window's client area: "left top width height".
+client_place() {  # window control
+  awk -F '\t' -v window="$1" -v control="$2" '
+    $1 == "place" && $2 == window && $3 == "" { x = $4; y = $5 }
+    $1 == "place" && $2 == window && $3 == control { print $4 - x, $5 - y, $6, $7 }' "$log" |
+    tail -n 1
+}
+
 rows_and_close() {
-  echo "a store of three servers: the rows show them, each answering, with a green picture"
   store "${servers[@]}" "${settings[@]}"
   start
   wait_log shown MainWindow 0
+  echo "controls in the window, in a group box and in a group box inside one are at their places"
+  local control expected
+  for expected in '超级列表框1:16 20 680 329' '按钮_连接服务器:592 379 100 30' \
+    '临时登陆:310 423 40 56' '单选框_分辨4:496 448 72 16' 'MainWindow:0 0 710 553'; do
+    control=${expected%%:*}
+    [ "$control" != MainWindow ] || control=
+    [ "$(client_place MainWindow "$control")" = "${expected#*:}" ] ||
+      fail "$expected is at $(client_place MainWindow "$control")"
+  done
+  echo "a store of three servers: the rows show them, each answering, with a green picture"
   wait_until "$(printf '%s\t%s\t%s\t%s\t0\n' 127.0.0.1 3389 admin 本机 127.0.0.2 3390 root \
     第二台 127.0.0.3 3391 管理员 第三台)" answered
   echo "closing saves both files, the settings as they were read"
   close_main_window
   ended
+  [ -f "$program/ms.ini" ] && [ -f "$program/fz.ini" ] || fail "closing did not write both files"
   [ "$(stored)" = "$(printf '%s\n' "${servers[@]}" "${settings[@]}")" ] ||
     fail "ms.ini after closing: $(stored)"
   groups_file | grep -qx '组合框1=所有分组<|>0<||>0<|>所有分组' || fail "fz.ini: $(groups_file)"

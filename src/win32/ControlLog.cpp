@@ -19,10 +19,10 @@ void Append(const std::string& lines) {
     }
 }
 
-std::string PlaceLine(const char* window, const std::string& control, const RECT& r) {
-    return std::string("place\t") + window + "\t" + control + "\t" + std::to_string(r.left) + "\t" +
-           std::to_string(r.top) + "\t" + std::to_string(r.right - r.left) + "\t" +
-           std::to_string(r.bottom - r.top) + "\n";
+// "\t<left>\t<top>\t<width>\t<height>\n"
+std::string Place(const RECT& r) {
+    return "\t" + std::to_string(r.left) + "\t" + std::to_string(r.top) + "\t" +
+           std::to_string(r.right - r.left) + "\t" + std::to_string(r.bottom - r.top) + "\n";
 }
 
 std::string OneLine(const std::string& text) {
@@ -44,14 +44,17 @@ void LogPlaces(const char* window, HWND handle,
     if (_wgetenv(L"VARDEX_CONTROL_LOG") == nullptr) {
         return;
     }
+    RECT frame{};
+    GetWindowRect(handle, &frame);
+    std::string lines = std::string("frame\t") + window + Place(frame);
     RECT client{};
     GetClientRect(handle, &client);
     MapWindowPoints(handle, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    std::string lines = PlaceLine(window, "", client);
+    lines += std::string("place\t") + window + "\t" + Place(client);
     for (const auto& [name, control] : controls) {
         RECT r{};
         GetWindowRect(control, &r);
-        lines += PlaceLine(window, name, r);
+        lines += std::string("place\t") + window + "\t" + name + Place(r);
     }
     lines += std::string("shown\t") + window + "\n";
     Append(lines);

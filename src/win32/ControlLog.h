@@ -14,8 +14,9 @@
 
 namespace vardex {
 
-// "place\t<window>\t<control>\t<left>\t<top>\t<width>\t<height>" for the window itself (its
-// client area, as control "") and each control (screen pixels), then "shown\t<window>".
+// "frame\t<window>\t<left>\t<top>\t<width>\t<height>" for the window with its frame, then
+// "place\t<window>\t<control>\t<left>\t<top>\t<width>\t<height>" for its client area (as
+// control "") and each control, then "shown\t<window>"; screen pixels.
 void LogPlaces(const char* window, HWND handle,
                const std::vector<std::pair<std::string, HWND>>& controls);
 // "closed\t<window>"

@@ -26,9 +26,6 @@ public:
     // The console's set-up; false when this copy must end at once.
     bool SetUp();
 
-    Console& Commands() const { return console_; }
-    const ServerListView& List() const { return list_; }
-
     // Posted to the window: the console has finished work on other threads.
     static constexpr UINT kDrainMessage = WM_APP + 1;
 

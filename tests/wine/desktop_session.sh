@@ -8,6 +8,7 @@ usage="usage: desktop_session.sh WINE WINESERVER PREFIX start|stop"
 [ $# -eq 4 ] || { echo "$usage" >&2; exit 2; }
 wine=$1 wineserver=$2 prefix=$3
 here=$(dirname "$0")
+size=1280x1024  # room for the main window at 150 %
 
 export LC_ALL=C.UTF-8 WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 stop() {
@@ -28,7 +29,7 @@ case $4 in
     # Xvfb picks a free display and writes its number; it outlives this script, detached
     # from its output so that ctest does not wait for it.
     number_file=$(mktemp)
-    setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" \
+    setsid Xvfb -displayfd 3 -screen 0 ${size}x24 -nolisten tcp 3>"$number_file" \
       </dev/null >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do
@@ -40,7 +41,7 @@ case $4 in
     [ -n "$number" ] || { kill "$xvfb_pid" 2>/dev/null; echo "Xvfb did not start" >&2; exit 1; }
     printf 'DISPLAY=:%s\nXVFB_PID=%s\n' "$number" "$xvfb_pid" >"$prefix.session"
     export DISPLAY=:$number
-    "$here/prefix_setup.sh" "$wine" "$wineserver" "$prefix" --desktop
+    "$here/prefix_setup.sh" "$wine" "$wineserver" "$prefix" --desktop="$size"
     echo "Wine desktop session in $prefix on display :$number"
     ;;
   stop)

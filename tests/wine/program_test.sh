@@ -25,8 +25,11 @@ mkdir -p "$program"
 cp "$vardex" "$program/vardex.exe"
 pid=
 clipboard=
+dpi_key='HKCU\Control Panel\Desktop'
+dpi_set=
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true
       [ -z "$clipboard" ] || kill "$clipboard" 2>/dev/null || true
+      [ -z "$dpi_set" ] || "$wine" reg delete "$dpi_key" /v LogPixels /f >/dev/null 2>&1 || true
       rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; [ ! -f "$log" ] || tail -n 5 "$log" | sed 's/^/  log: /'; exit 1; }
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
@@ -152,19 +155,25 @@ client_place() {  # window control
     tail -n 1
 }
 
-rows_and_close() {
-  store "${servers[@]}" "${settings[@]}"
-  start
-  wait_log shown MainWindow 0
-  echo "controls in the window, in a group box and in a group box inside one are at their places"
-  local control expected
-  for expected in '超级列表框1:16 20 680 329' '按钮_连接服务器:592 379 100 30' \
-    '临时登陆:310 423 40 56' '单选框_分辨4:496 448 72 16' 'MainWindow:0 0 710 553'; do
+# Each argument "control:left top width height" in the main window's client area; the window's
+# own client area as control MainWindow.
+places_are() {
+  local expected control
+  for expected in "$@"; do
     control=${expected%%:*}
     [ "$control" != MainWindow ] || control=
     [ "$(client_place MainWindow "$control")" = "${expected#*:}" ] ||
       fail "$expected is at $(client_place MainWindow "$control")"
   done
+}
+
+rows_and_close() {
+  store "${servers[@]}" "${settings[@]}"
+  start
+  wait_log shown MainWindow 0
+  echo "controls in the window, in a group box and in a group box inside one are at their places"
+  places_are 'MainWindow:0 0 710 553' '超级列表框1:16 20 680 329' '按钮_连接服务器:592 379 100 30' \
+    '临时登陆:310 423 40 56' '单选框_分辨4:496 448 72 16'
   echo "a store of three servers: the rows show them, each answering, with a green picture"
   wait_until "$(printf '%s\t%s\t%s\t%s\t0\n' 127.0.0.1 3389 admin 本机 127.0.0.2 3390 root \
     第二台 127.0.0.3 3391 管理员 第三台)" answered
@@ -175,6 +184,20 @@ rows_and_close() {
   [ "$(stored)" = "$(printf '%s\n' "${servers[@]}" "${settings[@]}")" ] ||
     fail "ms.ini after closing: $(stored)"
   groups_file | grep -qx '组合框1=所有分组<|>0<||>0<|>所有分组' || fail "fz.ini: $(groups_file)"
+}
+
+scaled_for_dpi() {
+  echo "at 144 DPI (150 %) the window, its controls and the list's rows are half as large again"
+  "$wine" reg add "$dpi_key" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+  dpi_set=1
+  store "${servers[@]}" "${settings[@]}"
+  start
+  wait_log shown MainWindow 0
+  places_are 'MainWindow:0 0 1065 830' '超级列表框1:24 30 1020 494' '临时登陆:465 635 60 84' \
+    '单选框_分辨4:744 672 108 24'
+  [ "$(rows | cut -f 5 | sort -u)" = 26 ] || fail "rows of $(rows | cut -f 5 | sort -u) pixels"
+  close_main_window
+  ended
 }
 
 add_through_editor() {
@@ -317,8 +340,8 @@ startup_password() {
 }
 
 case $scenario in
-  rows_and_close | add_through_editor | move_up | make_and_pick_group | connect | \
-    startup_password)
+  rows_and_close | scaled_for_dpi | add_through_editor | move_up | make_and_pick_group | \
+    connect | startup_password)
     "$scenario"
     ;;
   *)

@@ -8,7 +8,7 @@ cmake --preset default
 cmake --build --preset default
 ctest --preset default
 
-# The Windows build of the standard C++ layers and the Win32 files, tested under Wine.
+# The Windows build: the standard C++ layers, the Win32 files and vardex.exe, tested under Wine.
 scripts/test-windows.sh
 
 # The std-only layers under AddressSanitizer + UBSan, the table and the monitor under

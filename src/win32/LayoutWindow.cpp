@@ -12,7 +12,7 @@
 namespace vardex {
 namespace {
 
-// Posted when a window has been placed: it is on the screen by the time it arrives.
+// Posted when a window is shown or placed anew: it is on the screen by the time it arrives.
 constexpr UINT kLogPlaces = WM_APP + 0x100;
 constexpr int kFirstControlId = 1000;
 constexpr int kDropDownHeight = 200;
@@ -303,8 +303,12 @@ INT_PTR LayoutWindow::Handle(UINT message, WPARAM w, LPARAM l) {
             MakeControls();
             OnCreated();
             Place(nullptr);
-            PostMessageW(window_, kLogPlaces, 0, 0);
             return TRUE;  // the focus goes to the first control that takes it
+        case WM_SHOWWINDOW:
+            if (w) {
+                PostMessageW(window_, kLogPlaces, 0, 0);
+            }
+            return FALSE;
         case WM_DPICHANGED:
             Place(reinterpret_cast<const RECT*>(l));
             PostMessageW(window_, kLogPlaces, 0, 0);

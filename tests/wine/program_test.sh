@@ -306,6 +306,28 @@ connect() {
   ended
 }
 
+one_copy_per_folder_name() {
+  store "${servers[@]}" "${settings[@]}"
+  start
+  wait_log shown MainWindow 0
+  echo "a second copy in another folder of the same name says so and ends, writing nothing"
+  local other=$work/other/program
+  mkdir -p "$other"
+  cp "$vardex" "$other/vardex.exe"
+  VARDEX_CONTROL_LOG=$work/other.log "$wine" "$other/vardex.exe" &
+  local second=$!
+  message_shown 友情提醒:
+  grep -qx 'message	友情提醒:	不要重复运行' "$work/other.log" || fail "no \"不要重复运行\""
+  xdotool key Return
+  local status=0
+  wait "$second" || status=$?
+  [ "$status" -eq 0 ] || fail "the second copy ended with exit code $status"
+  ! grep -q '^shown	MainWindow$' "$work/other.log" || fail "the second copy showed its window"
+  [ "$(ls "$other")" = vardex.exe ] || fail "the second copy wrote $(ls "$other")"
+  close_main_window
+  ended
+}
+
 startup_password() {
   store "${servers[0]}" '#Start:2' '#x:' '#y:' '#LoadinPass:<abcdefghijklmnop>'
   echo "a set password is asked before the main window opens; a wrong one is refused"
@@ -341,7 +363,7 @@ startup_password() {
 
 case $scenario in
   rows_and_close | scaled_for_dpi | add_through_editor | move_up | make_and_pick_group | \
-    connect | startup_password)
+    connect | one_copy_per_folder_name | startup_password)
     "$scenario"
     ;;
   *)

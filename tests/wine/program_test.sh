@@ -51,12 +51,19 @@ start() {
   : >"$log"
   VARDEX_CONTROL_LOG=$log "$wine" "$program/vardex.exe" & pid=$!
 }
-# The program's end and its exit code, which must be 0.
+# A program's end within 20 seconds, and its exit code, which must be 0.
+finished() {  # pid what
+  local deadline=$((SECONDS + 20)) status=0
+  while kill -0 "$1" 2>/dev/null; do
+    [ $SECONDS -lt "$deadline" ] || fail "$2 runs on"
+    sleep 0.05
+  done
+  wait "$1" || status=$?
+  [ "$status" -eq 0 ] || fail "$2 ended with exit code $status"
+}
 ended() {
-  local status=0
-  wait "$pid" || status=$?
+  finished "$pid" "the program"
   pid=
-  [ "$status" -eq 0 ] || fail "the program ended with exit code $status"
 }
 # Waits for a log line of the window ("shown" or "closed") after the log's first $2 lines.
 wait_log() {  # event window after [seconds]
@@ -113,23 +120,30 @@ wait_until() {  # expected command...
     sleep 0.1
   done
 }
-message_shown() {  # title: a message box of that title appears
+# Waits for a message box of that title, then presses key once it has the keyboard's focus.
+answer_message() {  # title key
   "$wine" "$probe" shown "$1" 10000 || fail "no message box \"$1\""
+  "$wine" "$probe" active "$1" 10000 || fail "the message box \"$1\" has no focus"
+  xdotool key "$2"
+  "$wine" "$probe" gone "$1" 10000 || fail "the message box \"$1\" stays"
 }
-message_gone() { "$wine" "$probe" gone "$1" 10000 || fail "the message box \"$1\" stays"; }
-# Alt+F4 closes the window that has the keyboard's focus: the main window, once a click has
-# given it the focus. (After a program started from it has ended, no window has the focus, and
-# the first click can go to the desktop.)
-close_main_window() {
+# Clicks the control until its window has the keyboard's focus: the first click on a window
+# that is not active can go to the desktop (after the session's start, or after a program
+# started from the window has ended).
+focus() {  # window title control
   local attempt
   for attempt in 1 2 3; do
-    click MainWindow 编辑框2
-    if "$wine" "$probe" active Vardex 2000; then
-      xdotool key alt+F4
+    click "$1" "$3"
+    if "$wine" "$probe" active "$2" 2000; then
       return
     fi
   done
-  fail "the main window does not take the focus"
+  fail "$2 does not take the focus"
+}
+# Alt+F4 closes the window that has the keyboard's focus.
+close_main_window() {
+  focus MainWindow Vardex 编辑框2
+  xdotool key alt+F4
 }
 listing() { (cd "$program" && find . -printf '%p %s %T@\n' | sort | md5sum); }
 
@@ -204,6 +218,7 @@ add_through_editor() {
   store "${servers[0]}" "${settings[@]}"
   start
   wait_log shown MainWindow 0
+  focus MainWindow Vardex 编辑框2
   local mark
   mark=$(lines)
   click MainWindow 按钮_添加服务器
@@ -223,10 +238,8 @@ add_through_editor() {
   echo "a character that GBK cannot hold is refused with a message, and the box goes back"
   click ServerEditor 编辑框_备注
   paste_text '新😀'
-  message_shown 输入出错
+  answer_message 输入出错 Return
   grep -q '^message	输入出错	不能输入“😀”' "$log" || fail "no refusal of the emoji in the log"
-  xdotool key Return
-  message_gone 输入出错
   click ServerEditor 编辑框_备注
   paste_text 新的服务器
   echo "confirming adds the server, shows it and saves it at once"
@@ -247,6 +260,7 @@ move_up() {
   start
   wait_log shown MainWindow 0
   echo "the third server, selected and moved up, takes the second place and stays selected"
+  focus MainWindow Vardex 编辑框2
   click_row 2
   wait_until '0 0 1' selected
   click MainWindow 按钮7
@@ -265,7 +279,7 @@ make_and_pick_group() {
   start
   wait_log shown MainWindow 0
   echo "a group typed into the name box and added is saved in fz.ini"
-  click MainWindow 编辑框1
+  focus MainWindow Vardex 编辑框1
   paste_text 数据库
   click MainWindow 按钮2
   in_file() { groups_file | grep -c '<||>数据库<|>' || true; }
@@ -290,6 +304,7 @@ connect() {
   # The server without a password: Wine 8 can crash in CryptProtectData, which protects a
   # password, some time after an asynchronous IcmpSendEcho2 (the monitor's) ran on another
   # thread. The password's protection has tests of its own.
+  focus MainWindow Vardex 编辑框2
   click_row 1 2
   for _ in $(seq 100); do
     [ -f "$work/record/done" ] && break
@@ -316,12 +331,9 @@ one_copy_per_folder_name() {
   cp "$vardex" "$other/vardex.exe"
   VARDEX_CONTROL_LOG=$work/other.log "$wine" "$other/vardex.exe" &
   local second=$!
-  message_shown 友情提醒:
+  answer_message 友情提醒: Return
   grep -qx 'message	友情提醒:	不要重复运行' "$work/other.log" || fail "no \"不要重复运行\""
-  xdotool key Return
-  local status=0
-  wait "$second" || status=$?
-  [ "$status" -eq 0 ] || fail "the second copy ended with exit code $status"
+  finished "$second" "the second copy"
   ! grep -q '^shown	MainWindow$' "$work/other.log" || fail "the second copy showed its window"
   [ "$(ls "$other")" = vardex.exe ] || fail "the second copy wrote $(ls "$other")"
   close_main_window
@@ -334,13 +346,11 @@ startup_password() {
   start
   wait_log shown AuthenticationWindow 0
   ! grep -q '^shown	MainWindow$' "$log" || fail "the main window opened before the password"
-  click AuthenticationWindow 编辑框1
+  focus AuthenticationWindow '身份验证 (Authentication)' 编辑框1
   type_text wrong
   click AuthenticationWindow 按钮1
-  message_shown 错误
+  answer_message 错误 Return
   grep -q '^message	错误	密码错误$' "$log" || fail "no \"密码错误\" in the log"
-  xdotool key Return
-  message_gone 错误
   echo "the box takes 16 bytes and no more; Enter accepts the password"
   click AuthenticationWindow 编辑框1
   type_text abcdefghijklmnopq
@@ -355,6 +365,7 @@ startup_password() {
   before=$(listing)
   start
   wait_log shown AuthenticationWindow 0
+  focus AuthenticationWindow '身份验证 (Authentication)' 编辑框1
   click AuthenticationWindow 按钮2
   ended
   [ "$(listing)" = "$before" ] || fail "cancel changed the program's folder"

@@ -11,7 +11,10 @@ set -Eeuo pipefail
 }
 wine=$1 prefix=$2 vardex=$3 store_tool=$4 probe=$5 recorder=$6 scenario=$7
 for tool in Xvfb xdotool xclip iconv; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing (scripts/setup-windows-debian.sh)"; exit 77; }
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is missing (scripts/setup-windows-debian.sh installs it)"
+    exit 77
+  fi
 done
 [ -f "$prefix.session" ] || { echo "FAIL: no desktop session; WineDesktopStart makes it"; exit 1; }
 # shellcheck disable=SC1090
@@ -65,8 +68,8 @@ ended() {
   finished "$pid" "the program"
   pid=
 }
-# Waits for a log line of the window ("shown" or "closed") after the log's first $2 lines.
-wait_log() {  # event window after [seconds]
+# Waits for a log line of the window ("shown" or "closed") below the log's first AFTER lines.
+wait_log() {  # EVENT WINDOW AFTER [SECONDS]
   local deadline=$((SECONDS + ${4:-20}))
   until tail -n +"$(($3 + 1))" "$log" | grep -qx "$1	$2"; do
     [ $SECONDS -lt "$deadline" ] || fail "no \"$1 $2\" in the log"
@@ -86,8 +89,8 @@ click() {  # window control [clicks]: the middle of the control's latest place
   click_at $((x + w / 2)) $((y + h / 2)) "${3:-1}"
 }
 type_text() { xdotool type --delay 30 "$1"; }
-# Replaces the focused box's text; what xdotool types loses Chinese characters, a paste not.
-# xclip holds the text until another program takes the clipboard: it runs here, in the
+# Pastes into the focused box at its caret; what xdotool types loses Chinese characters, a paste
+# not. xclip holds the text until another program takes the clipboard: it runs here, in the
 # foreground of a job of this script, which ends it.
 paste_text() {
   [ -z "$clipboard" ] || kill "$clipboard" 2>/dev/null || true

@@ -29,14 +29,14 @@ struct Style {
     DWORD exStyle;
 };
 
-Style ControlStyle(const ControlSpec& spec, bool startsGroup) {
+Style ControlStyle(const ControlSpec& control, bool startsGroup) {
     const DWORD child = WS_CHILD | WS_VISIBLE | (startsGroup ? WS_GROUP : 0);
-    switch (spec.kind) {
+    switch (control.kind) {
         case ControlKind::GroupBox:
             return {child | BS_GROUPBOX, 0};
         case ControlKind::Button:
             return {child | WS_TABSTOP | BS_PUSHBUTTON |
-                        (std::strchr(spec.caption, '\n') ? BS_MULTILINE : 0),
+                        (std::strchr(control.caption, '\n') ? BS_MULTILINE : 0),
                     0};
         case ControlKind::Edit:
             return {child | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
@@ -93,8 +93,8 @@ bool IsTextBox(ControlKind kind) {
 
 }  // namespace
 
-LayoutWindow::LayoutWindow(const WindowSpec& spec, const char* logName, MessageBoxes& messages)
-    : spec_(spec), logName_(logName), messages_(messages) {}
+LayoutWindow::LayoutWindow(const WindowSpec& layout, const char* logName, MessageBoxes& messages)
+    : layout_(layout), logName_(logName), messages_(messages) {}
 
 LayoutWindow::~LayoutWindow() {
     Destroy();
@@ -148,7 +148,7 @@ void LayoutWindow::End(INT_PTR code) {
 
 const LayoutWindow::Made* LayoutWindow::Find(const char* name) const {
     for (const Made& made : controls_) {
-        if (std::strcmp(made.spec->name, name) == 0) {
+        if (std::strcmp(made.control->name, name) == 0) {
             return &made;
         }
     }
@@ -193,26 +193,26 @@ void LayoutWindow::SetDefaultButton(const char* name) {
 }
 
 void LayoutWindow::MakeControls() {
-    controls_.reserve(spec_.controls.size());
+    controls_.reserve(layout_.controls.size());
     ControlKind previous = ControlKind::GroupBox;
-    for (const ControlSpec& spec : spec_.controls) {
+    for (const ControlSpec& control : layout_.controls) {
         const int id = kFirstControlId + static_cast<int>(controls_.size());
         const bool startsGroup =
-            spec.kind != ControlKind::RadioButton || previous != ControlKind::RadioButton;
-        previous = spec.kind;
-        const Style style = ControlStyle(spec, startsGroup);
-        std::wstring caption = Wide(spec.caption);
-        if (spec.kind == ControlKind::Link) {
+            control.kind != ControlKind::RadioButton || previous != ControlKind::RadioButton;
+        previous = control.kind;
+        const Style style = ControlStyle(control, startsGroup);
+        std::wstring caption = Wide(control.caption);
+        if (control.kind == ControlKind::Link) {
             caption = L"<a>" + caption + L"</a>";
         }
         HWND handle =
-            CreateWindowExW(style.exStyle, ControlClass(spec.kind), caption.c_str(), style.style, 0,
-                            0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+            CreateWindowExW(style.exStyle, ControlClass(control.kind), caption.c_str(), style.style,
+                            0, 0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                             GetModuleHandleW(nullptr), nullptr);
-        Made made{&spec, id, handle, nullptr};
-        if (IsTextBox(spec.kind)) {
+        Made made{&control, id, handle, nullptr};
+        if (IsTextBox(control.kind)) {
             made.guard = std::make_unique<InputGuard>(handle, messages_);
-            if (spec.kind == ControlKind::PasswordEdit) {
+            if (control.kind == ControlKind::PasswordEdit) {
                 SendMessageW(handle, EM_SETPASSWORDCHAR, L'*', 0);
             }
         }
@@ -227,19 +227,19 @@ void LayoutWindow::Place(const RECT* suggested) {
                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                         DEFAULT_PITCH | FF_DONTCARE, L"MS Shell Dlg 2");
     for (const Made& made : controls_) {
-        int x = made.spec->x;
-        int y = made.spec->y;
-        for (const char* parent = made.spec->parent; *parent != '\0';) {
-            const ControlSpec* box = spec_.Find(parent);
+        int x = made.control->x;
+        int y = made.control->y;
+        for (const char* parent = made.control->parent; *parent != '\0';) {
+            const ControlSpec* box = layout_.Find(parent);
             x += box->x;
             y += box->y;
             parent = box->parent;
         }
-        const int height = Scale(made.spec->height);
-        const bool dropDown = made.spec->kind == ControlKind::DropDownList;
+        const int height = Scale(made.control->height);
+        const bool dropDown = made.control->kind == ControlKind::DropDownList;
         // A drop-down list's window also holds its list while it is open; the closed box is as
         // high as the system makes it for the font.
-        SetWindowPos(made.handle, nullptr, Scale(x), Scale(y), Scale(made.spec->width),
+        SetWindowPos(made.handle, nullptr, Scale(x), Scale(y), Scale(made.control->width),
                      height + (dropDown ? Scale(kDropDownHeight) : 0),
                      SWP_NOZORDER | SWP_NOACTIVATE);
         SendMessageW(made.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
@@ -250,7 +250,7 @@ void LayoutWindow::Place(const RECT* suggested) {
 
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE));
-    RECT outer{0, 0, Scale(spec_.ClientWidth()), Scale(spec_.ClientHeight())};
+    RECT outer{0, 0, Scale(layout_.ClientWidth()), Scale(layout_.ClientHeight())};
     AdjustWindowRectExForDpi(&outer, style, FALSE, exStyle, static_cast<UINT>(dpi_));
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
@@ -299,7 +299,7 @@ INT_PTR CALLBACK LayoutWindow::Procedure(HWND window, UINT message, WPARAM w, LP
 INT_PTR LayoutWindow::Handle(UINT message, WPARAM w, LPARAM l) {
     switch (message) {
         case WM_INITDIALOG:
-            SetWindowTextW(window_, Wide(spec_.title).c_str());
+            SetWindowTextW(window_, Wide(layout_.title).c_str());
             MakeControls();
             OnCreated();
             Place(nullptr);
@@ -316,7 +316,7 @@ INT_PTR LayoutWindow::Handle(UINT message, WPARAM w, LPARAM l) {
         case kLogPlaces: {
             std::vector<std::pair<std::string, HWND>> places;
             for (const Made& made : controls_) {
-                places.emplace_back(made.spec->name, made.handle);
+                places.emplace_back(made.control->name, made.handle);
             }
             LogPlaces(logName_, window_, places);
             return TRUE;
@@ -339,7 +339,7 @@ INT_PTR LayoutWindow::Handle(UINT message, WPARAM w, LPARAM l) {
             if (code == EN_CHANGE && made->guard && !made->guard->Changed()) {
                 return TRUE;
             }
-            OnCommand(made->spec->name, code);
+            OnCommand(made->control->name, code);
             return TRUE;
         }
         case WM_NOTIFY: {
@@ -348,7 +348,7 @@ INT_PTR LayoutWindow::Handle(UINT message, WPARAM w, LPARAM l) {
             if (made == nullptr || made->handle != header->hwndFrom) {
                 return FALSE;
             }
-            SetWindowLongPtrW(window_, DWLP_MSGRESULT, OnNotify(made->spec->name, *header));
+            SetWindowLongPtrW(window_, DWLP_MSGRESULT, OnNotify(made->control->name, *header));
             return TRUE;
         }
         default: {

@@ -21,7 +21,7 @@ class MessageBoxes;
 class LayoutWindow {
 public:
     // logName names the window in the control log.
-    LayoutWindow(const WindowSpec& spec, const char* logName, MessageBoxes& messages);
+    LayoutWindow(const WindowSpec& layout, const char* logName, MessageBoxes& messages);
     virtual ~LayoutWindow();
     LayoutWindow(const LayoutWindow&) = delete;
     LayoutWindow& operator=(const LayoutWindow&) = delete;
@@ -70,7 +70,7 @@ protected:
 
 private:
     struct Made {
-        const ControlSpec* spec;
+        const ControlSpec* control;
         int id;
         HWND handle;
         std::unique_ptr<InputGuard> guard;
@@ -83,7 +83,7 @@ private:
     const Made* Find(const char* name) const;
     const Made* FindId(int id) const;
 
-    const WindowSpec& spec_;
+    const WindowSpec& layout_;
     const char* logName_;
     MessageBoxes& messages_;
     HWND window_ = nullptr;

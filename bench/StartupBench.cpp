@@ -1,7 +1,9 @@
 // The whole program from exec to its main window mapped on the X display, with a store of
 // 10,000 loopback servers in its run directory, and the process's peak memory
 // ("peak_memory_MB"), with the median of ten starts ("median_ms"). Needs an X display:
-// scripts/bench.sh runs it on Xvfb.
+// scripts/bench.sh runs it on Xvfb. The same for the Windows program under Wine when
+// VARDEX_WINE_PROGRAM names vardex.exe: a bare Wine (each window an X window of its own) whose
+// prefix (WINEPREFIX) has its wineserver running, so that Wine's own start is not measured.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
@@ -74,7 +76,10 @@ bool WaitForMainWindow(Display* display, Clock::time_point deadline) {
     return false;
 }
 
-void BM_StartToWindowShown(benchmark::State& state) {
+// Starts a program ten times: source, copied into a folder of its own as name, run through
+// launcher ("" for none).
+void MeasureStarts(benchmark::State& state, const std::string& source, const char* name,
+                   const char* launcher) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         state.SkipWithError("no X display (run it on Xvfb, as scripts/bench.sh does)");
@@ -87,8 +92,8 @@ void BM_StartToWindowShown(benchmark::State& state) {
         XCloseDisplay(display);
         return;
     }
-    std::string program = std::string(folder) + "/vardex";
-    std::filesystem::copy_file(VARDEX_PATH, program);
+    std::string program = std::string(folder) + "/" + name;
+    std::filesystem::copy_file(source, program);
     const std::string store = StoreFileBytes();
 
     long peakKilobytes = 0;
@@ -105,9 +110,15 @@ void BM_StartToWindowShown(benchmark::State& state) {
         XSync(display, True);  // events of the last start are dropped
 
         const Clock::time_point start = Clock::now();
-        char* argv[] = {program.data(), nullptr};
+        std::string launcherName = launcher;
+        std::vector<char*> argv;
+        if (!launcherName.empty()) {
+            argv.push_back(launcherName.data());
+        }
+        argv.push_back(program.data());
+        argv.push_back(nullptr);
         pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
             state.SkipWithError("the program could not be started");
             break;
         }
@@ -135,7 +146,24 @@ void BM_StartToWindowShown(benchmark::State& state) {
     std::filesystem::remove_all(folder);
     XCloseDisplay(display);
 }
+
+void BM_StartToWindowShown(benchmark::State& state) {
+    MeasureStarts(state, VARDEX_PATH, "vardex", "");
+}
 BENCHMARK(BM_StartToWindowShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_StartToWindowShownWine(benchmark::State& state) {
+    const char* program = std::getenv("VARDEX_WINE_PROGRAM");
+    if (program == nullptr || *program == '\0') {
+        state.SkipWithError("VARDEX_WINE_PROGRAM does not name vardex.exe");
+        return;
+    }
+    MeasureStarts(state, program, "vardex.exe", "wine");
+}
+BENCHMARK(BM_StartToWindowShownWine)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 }  // namespace
 }  // namespace vardex

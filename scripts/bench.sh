@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Builds the default preset, runs the benchmarks (the start-up on a virtual display) and prints
-# one Markdown table of the results against their targets, after a line on this machine. The
-# build's own output goes to standard error; the results stay in build/bench-results/.
+# Builds the default preset, runs the benchmarks (the start-up on a virtual display, of the
+# Linux program and of vardex.exe under Wine) and prints one Markdown table of the results
+# against their targets, after a line on this machine. The build's own output goes to standard
+# error; the results stay in build/bench-results/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup-debian.sh >&2
 cmake --preset default >&2
 cmake --build --preset default >&2
+scripts/setup-windows-debian.sh >&2
+cmake --preset windows >&2
+cmake --build --preset windows --target vardex >&2
 
 out=build/bench-results
 mkdir -p "$out"
@@ -26,6 +30,17 @@ run moves build/bench/bench_moves
 run moves_slow env LD_PRELOAD="$PWD/build/bench/libslow_fsync.so" build/bench/bench_moves
 run probe build/bench/bench_probe
 run startup xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench_startup
+# vardex.exe runs in a bare Wine prefix of its own (each window an X window, as the Linux
+# program's), its wineserver started before the first start.
+run startup xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  prefix=$1
+  shift
+  tests/wine/prefix_setup.sh "$(command -v wine)" "$(command -v wineserver)" "$prefix" >&2
+  status=0
+  WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    VARDEX_WINE_PROGRAM=$PWD/build-windows/src/win32/vardex.exe "$@" || status=$?
+  WINEPREFIX=$prefix wineserver -k
+  exit "$status"' _ "$PWD/build-windows/wine-prefix-bench" build/bench/bench_startup
 
 # A number of one run: its median or mean time in ms, or a counter of its own.
 median_ms() {  # file, run name
@@ -107,6 +122,8 @@ row "The same, with 1,024 descriptors allowed" "1,000 servers" \
 row "Probe pass, answering the ping" "10,000 loopback servers" \
   "$(mean_ms probe "BM_ProbePass/answering/window:1024/descriptors:0")" ms 2000
 row "Start to main window shown (median of 10)" "$(servers 10000)" \
-  "$(counter startup BM_StartToWindowShown median_ms)" ms 70
+  "$(counter startup BM_StartToWindowShown/ median_ms)" ms 70
 row "Peak memory of that start" "$(servers 10000)" \
-  "$(counter startup BM_StartToWindowShown peak_memory_MB)" MB 50
+  "$(counter startup BM_StartToWindowShown/ peak_memory_MB)" MB 50
+row "Start to main window shown, vardex.exe under Wine (median of 10)" "$(servers 10000)" \
+  "$(counter startup BM_StartToWindowShownWine median_ms)" ms ""

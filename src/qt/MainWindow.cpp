@@ -141,13 +141,15 @@ void MainWindow::AddShortcuts() {
 void MainWindow::ShowListMenu(const QPoint& where) {
     QMenu menu(this);
     for (const MenuItem& item : ServerListMenu()) {
-        menu.addAction(QString::fromUtf8(item.caption), this, [this, &item] {
+        QAction* action = menu.addAction(QString::fromUtf8(item.caption), this, [this, &item] {
             if (item.press) {
                 Press(item.press);
             } else {
                 Apply(console_.CopyAddresses());
             }
         });
+        // Greyed as its button is.
+        action->setEnabled(!item.press || Control<QPushButton>(*this, item.press)->isEnabled());
     }
     menu.exec(serverList_->viewport()->mapToGlobal(where));
 }

@@ -117,7 +117,8 @@ INT_PTR LayoutWindow::RunModal(HWND owner) {
 
 bool LayoutWindow::Create() {
     EmptyTemplate t{};
-    t.header.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    t.header.style =
+        WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME;
     t.header.dwExtendedStyle = WS_EX_APPWINDOW;
     return CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &t.header, nullptr, Procedure,
                                       reinterpret_cast<LPARAM>(this)) != nullptr;
@@ -227,36 +228,21 @@ void LayoutWindow::Place(const RECT* suggested) {
                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                         DEFAULT_PITCH | FF_DONTCARE, L"MS Shell Dlg 2");
     for (const Made& made : controls_) {
-        int x = made.control->x;
-        int y = made.control->y;
-        for (const char* parent = made.control->parent; *parent != '\0';) {
-            const ControlSpec* box = layout_.Find(parent);
-            x += box->x;
-            y += box->y;
-            parent = box->parent;
-        }
-        const int height = Scale(made.control->height);
-        const bool dropDown = made.control->kind == ControlKind::DropDownList;
-        // A drop-down list's window also holds its list while it is open; the closed box is as
-        // high as the system makes it for the font.
-        SetWindowPos(made.handle, nullptr, Scale(x), Scale(y), Scale(made.control->width),
-                     height + (dropDown ? Scale(kDropDownHeight) : 0),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        SendMessageW(made.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+        SendMessageW(made.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     }
     if (old != nullptr) {
         DeleteObject(old);
     }
 
-    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
-    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE));
-    RECT outer{0, 0, Scale(layout_.ClientWidth()), Scale(layout_.ClientHeight())};
-    AdjustWindowRectExForDpi(&outer, style, FALSE, exStyle, static_cast<UINT>(dpi_));
-    const int width = outer.right - outer.left;
-    const int height = outer.bottom - outer.top;
+    const SIZE smallest = SmallestSize();
+    int width = smallest.cx;
+    int height = smallest.cy;
     POINT at{50, 50};
     if (suggested != nullptr) {
+        // A new DPI: the system suggests the place and a size scaled from the window's own.
         at = {suggested->left, suggested->top};
+        width = std::max<int>(width, suggested->right - suggested->left);
+        height = std::max<int>(height, suggested->bottom - suggested->top);
     } else if (modal_) {
         // Centred over the owner, or on the screen, and kept on the screen.
         MONITORINFO monitor{};
@@ -273,6 +259,8 @@ void LayoutWindow::Place(const RECT* suggested) {
         at.y = std::max(monitor.rcWork.top, std::min(at.y, monitor.rcWork.bottom - height));
     }
     SetWindowPos(window_, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The size may be the one the window had: then no WM_SIZE arranges the controls.
+    Arrange();
 
     for (const int size : {ICON_BIG, ICON_SMALL}) {
         const int metric = size == ICON_BIG ? SM_CXICON : SM_CXSMICON;
@@ -284,6 +272,47 @@ void LayoutWindow::Place(const RECT* suggested) {
                      reinterpret_cast<LPARAM>(icon));
     }
     OnPlaced();
+}
+
+SIZE LayoutWindow::SmallestSize() const {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE));
+    RECT outer{0, 0, Scale(layout_.ClientWidth()), Scale(layout_.ClientHeight())};
+    AdjustWindowRectExForDpi(&outer, style, FALSE, exStyle, static_cast<UINT>(dpi_));
+    return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+void LayoutWindow::Arrange() {
+    RECT client{};
+    GetClientRect(window_, &client);
+    if (controls_.empty() || client.right == 0) {
+        return;  // not made yet, or minimised
+    }
+    const std::vector<Rect> places =
+        layout_.Arrange(MulDiv(client.right, 96, dpi_), MulDiv(client.bottom, 96, dpi_));
+    HDWP moves = BeginDeferWindowPos(static_cast<int>(controls_.size()));
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        const ControlSpec& control = *controls_[i].control;
+        Rect place = places[i];
+        // Places are relative to the group box a control sits in, as that box is arranged.
+        for (const char* parent = control.parent; *parent != '\0';) {
+            const ControlSpec* box = layout_.Find(parent);
+            const Rect& boxPlace = places[static_cast<size_t>(box - layout_.controls.data())];
+            place.x += boxPlace.x;
+            place.y += boxPlace.y;
+            parent = box->parent;
+        }
+        // A drop-down list's window also holds its list while it is open; the closed box is as
+        // high as the system makes it for the font.
+        const bool dropDown = control.kind == ControlKind::DropDownList;
+        moves = DeferWindowPos(moves, controls_[i].handle, nullptr, Scale(place.x), Scale(place.y),
+                               Scale(place.width),
+                               Scale(place.height) + (dropDown ? Scale(kDropDownHeight) : 0),
+                               SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    EndDeferWindowPos(moves);
+    // Group boxes draw only their frames: what showed through them before the move would stay.
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 INT_PTR CALLBACK LayoutWindow::Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -309,11 +338,26 @@ INT_PTR LayoutWindow::Handle(UINT message, WPARAM w, LPARAM l) {
                 PostMessageW(window_, kLogPlaces, 0, 0);
             }
             return FALSE;
+        case WM_SIZE:
+            if (w != SIZE_MINIMIZED) {
+                Arrange();
+                PostMessageW(window_, kLogPlaces, 0, 0);
+            }
+            return FALSE;
+        case WM_GETMINMAXINFO: {
+            auto* limits = reinterpret_cast<MINMAXINFO*>(l);
+            const SIZE smallest = SmallestSize();
+            limits->ptMinTrackSize = {smallest.cx, smallest.cy};
+            return TRUE;
+        }
         case WM_DPICHANGED:
             Place(reinterpret_cast<const RECT*>(l));
             PostMessageW(window_, kLogPlaces, 0, 0);
             return TRUE;
         case kLogPlaces: {
+            if (!IsWindowVisible(window_)) {
+                return TRUE;  // placed while hidden: it is logged as it is shown
+            }
             std::vector<std::pair<std::string, HWND>> places;
             for (const Made& made : controls_) {
                 places.emplace_back(made.control->name, made.handle);

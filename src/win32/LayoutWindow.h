@@ -29,7 +29,8 @@ public:
     // Runs the window modally over owner (nullptr: none, the window has a taskbar button of
     // its own); returns the code given to End.
     INT_PTR RunModal(HWND owner);
-    // Makes the window, hidden, at 50,50 (the main window).
+    // Makes the window, hidden, at 50,50 (the main window); it can be resized and maximised,
+    // never below its layout's size, and its layout arranges the controls in the larger area.
     bool Create();
     // Closes the window; a modal one returns code from RunModal.
     void End(INT_PTR code);
@@ -79,7 +80,12 @@ private:
     static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
     INT_PTR Handle(UINT message, WPARAM w, LPARAM l);
     void MakeControls();
+    // Font, size and place for the DPI (suggested: the place the system gives for a new one).
     void Place(const RECT* suggested);
+    // The controls' places in the client area as it is now.
+    void Arrange();
+    // The outer size of the layout's client area at the DPI.
+    SIZE SmallestSize() const;
     const Made* Find(const char* name) const;
     const Made* FindId(int id) const;
 

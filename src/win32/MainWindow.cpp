@@ -1,8 +1,10 @@
 #include "MainWindow.h"
 
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <cstring>
+#include <optional>
 
 #include "MessageBoxes.h"
 #include "PasswordWindows.h"
@@ -140,13 +142,12 @@ LRESULT MainWindow::OnNotify(const char* name, const NMHDR& header) {
         }
     } else if (std::strcmp(name, "超级链接框1") == 0 &&
                (header.code == NM_CLICK || header.code == NM_RETURN)) {
-        ShellExecuteW(Handle(), L"open", Wide(console_.ReadmePath()).c_str(), nullptr, nullptr,
-                      SW_SHOWNORMAL);
+        Apply(console_.OpenReadme());
     }
     return 0;
 }
 
-bool MainWindow::OnMessage(UINT message, WPARAM w, LPARAM, LRESULT& result) {
+bool MainWindow::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) {
     switch (message) {
         case WM_PAINT:
             if (!shown_) {
@@ -168,6 +169,12 @@ bool MainWindow::OnMessage(UINT message, WPARAM w, LPARAM, LRESULT& result) {
             if (w == kMonitorTimer) {
                 Apply(console_.MonitorTick());
             }
+            return true;
+        case WM_CONTEXTMENU:
+            if (reinterpret_cast<HWND>(w) != Control("超级列表框1")) {
+                return false;
+            }
+            ShowListMenu(l);
             return true;
         case WM_QUERYENDSESSION:
             result = TRUE;
@@ -197,9 +204,14 @@ void MainWindow::OnCloseBox() {
 
 void MainWindow::Apply(Effects effects) {
     for (const Message& message : effects.messages) {
+        const bool active = GetActiveWindow() == Handle();
         const MessageAnswer answer = Messages().Show(message);
-        if (message.onAccept != FollowUp::None) {
-            Apply(console_.Answer(message.onAccept, answer));
+        if (active) {
+            // The keys go on to the window: a box without an owner leaves none active on Wine.
+            SetActiveWindow(Handle());
+        }
+        if (message.followUp != FollowUp::None) {
+            Apply(console_.Answer(message, answer));
         }
     }
     if (effects.rowsReset) {
@@ -254,6 +266,130 @@ void MainWindow::Apply(Effects effects) {
     }
     if (effects.openStartupPasswordWindow) {
         OpenStartupPasswordWindow();
+    }
+    if (effects.clipboard) {
+        PutOnClipboard(*effects.clipboard);
+    }
+    // The system's viewer for the file's type; a value of 32 or less says there is none.
+    if (effects.openDocument && reinterpret_cast<INT_PTR>(ShellExecuteW(
+                                    Handle(), nullptr, Wide(*effects.openDocument).c_str(), nullptr,
+                                    nullptr, SW_SHOWNORMAL)) <= 32) {
+        Apply(console_.DocumentNotOpened(*effects.openDocument));
+    }
+}
+
+void MainWindow::PutOnClipboard(const std::string& utf8) {
+    // Lines on the Windows clipboard end with CR LF.
+    std::wstring text;
+    for (const wchar_t c : Wide(utf8)) {
+        if (c == L'\n') {
+            text += L'\r';
+        }
+        text += c;
+    }
+    if (!OpenClipboard(Handle())) {
+        return;
+    }
+    EmptyClipboard();
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+        GlobalUnlock(memory);
+        if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) {
+            GlobalFree(memory);  // the clipboard took it only on success
+        }
+    }
+    CloseClipboard();
+}
+
+void MainWindow::Press(const char* button) {
+    // As a click: a disabled button does nothing. Not BM_CLICK, which also takes the focus.
+    if (IsWindowEnabled(Control(button))) {
+        OnCommand(button, BN_CLICKED);
+    }
+}
+
+bool MainWindow::TakeKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN || Handle() == nullptr || !IsChild(Handle(), message.hwnd) ||
+        GetKeyState(VK_MENU) < 0 || GetKeyState(VK_SHIFT) < 0) {
+        return false;
+    }
+    std::optional<Key> key;
+    switch (message.wParam) {
+        case VK_RETURN:
+            key = Key::Enter;
+            break;
+        case VK_ESCAPE:
+            key = Key::Escape;
+            break;
+        case VK_DELETE:
+            key = Key::Delete;
+            break;
+        case VK_F2:
+            key = Key::F2;
+            break;
+        case 'E':
+            key = Key::LetterE;
+            break;
+        case 'F':
+            key = Key::LetterF;
+            break;
+        case 'N':
+            key = Key::LetterN;
+            break;
+        default:
+            return false;
+    }
+    const KeyPlace where = message.hwnd == Control("超级列表框1") ? KeyPlace::ServerList
+                           : message.hwnd == Control("编辑框2")   ? KeyPlace::SearchBox
+                                                                  : KeyPlace::Anywhere;
+    const Shortcut* shortcut = ShortcutFor(*key, GetKeyState(VK_CONTROL) < 0, where);
+    if (shortcut == nullptr) {
+        return false;
+    }
+    if (shortcut->press) {
+        Press(shortcut->press);
+    } else {
+        // As Tab gives a box the focus: with its text selected.
+        SendMessageW(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(shortcut->focus)),
+                     TRUE);
+    }
+    return true;
+}
+
+void MainWindow::ShowListMenu(LPARAM at) {
+    HWND list = Control("超级列表框1");
+    POINT where{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    if (at == -1) {
+        // From the keyboard (the menu key, Shift+F10): at the focused row, or the list's corner.
+        RECT row{LVIR_BOUNDS, 0, 0, 0};
+        const int focused = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, -1, LVNI_FOCUSED));
+        where = {0, 0};
+        if (focused >= 0 && SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(focused),
+                                         reinterpret_cast<LPARAM>(&row))) {
+            where = {row.left, row.bottom};
+        }
+        ClientToScreen(list, &where);
+    }
+    HMENU menu = CreatePopupMenu();
+    const std::vector<MenuItem>& items = ServerListMenu();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const bool enabled = items[i].press == nullptr || IsWindowEnabled(Control(items[i].press));
+        AppendMenuW(menu, MF_STRING | (enabled ? 0 : MF_GRAYED), i + 1,
+                    Wide(items[i].caption).c_str());
+    }
+    const auto chosen =
+        static_cast<size_t>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                           where.x, where.y, 0, Handle(), nullptr));
+    DestroyMenu(menu);
+    if (chosen == 0) {
+        return;
+    }
+    const MenuItem& item = items[chosen - 1];
+    if (item.press) {
+        Press(item.press);
+    } else {
+        Apply(console_.CopyAddresses());
     }
 }
 

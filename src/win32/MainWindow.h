@@ -26,6 +26,9 @@ public:
     // The console's set-up; false when this copy must end at once.
     bool SetUp();
 
+    // The window's keys, before the dialog's own handling: true when the key was one of them.
+    bool TakeKey(const MSG& message);
+
     // Posted to the window: the console has finished work on other threads.
     static constexpr UINT kDrainMessage = WM_APP + 1;
 
@@ -45,6 +48,10 @@ private:
     void ReportSelection();
     void OpenEditor(const EditorForm& form);
     void OpenStartupPasswordWindow();
+    void Press(const char* button);
+    void PutOnClipboard(const std::string& utf8);
+    // at: where the menu was asked for, in screen coordinates; -1 from the keyboard.
+    void ShowListMenu(LPARAM at);
     bool Checked(const char* name) const;
 
     Console& console_;

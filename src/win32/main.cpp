@@ -64,6 +64,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         HWND main = window.Handle();
+        if (main != nullptr && window.TakeKey(message)) {
+            continue;
+        }
         if (main == nullptr || !IsDialogMessageW(main, &message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);

@@ -33,6 +33,10 @@ Section
   SetOutPath "$INSTDIR"
   File "${STAGE}\vardex.exe"
   File "${STAGE}\README.md"
+  ; Tells the program that its folder is an installation: data goes to %APPDATA% even when an
+  ; administrator, who can write here, runs it.
+  FileOpen $0 "$INSTDIR\vardex.installation" w
+  FileClose $0
   SetOutPath "$INSTDIR\docs"
   File "${STAGE}\docs\*.png"
   SetOutPath "$INSTDIR"
@@ -53,6 +57,7 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\Vardex.lnk"
   Delete "$INSTDIR\vardex.exe"
   Delete "$INSTDIR\README.md"
+  Delete "$INSTDIR\vardex.installation"
   Delete "$INSTDIR\docs\*.png"
   RMDir "$INSTDIR\docs"
   Delete "$INSTDIR\uninstall.exe"

@@ -374,21 +374,32 @@ private slots:
         }
     }
 
-    void theContextMenuCopiesTheAddresses() {
-        Open(FourServers());
-        SelectRows({0, 2});
+    // The menu's items, "-" before those greyed as their buttons are; the last one is chosen
+    // when pick.
+    QStringList ShowListMenu(bool pick) {
         QStringList items;
-        QTimer::singleShot(0, [&items] {
+        QTimer::singleShot(0, [&items, pick] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             QVERIFY(menu);
             for (QAction* action : menu->actions()) {
-                items << action->text();
+                items << (action->isEnabled() ? "" : "-") + action->text();
             }
-            menu->actions().last()->trigger();
+            if (pick) {
+                menu->actions().last()->trigger();
+            }
             menu->close();
         });
         emit List()->customContextMenuRequested(QPoint(10, 10));
-        QCOMPARE(items, QStringList({"连接", "修改", "删除", "上调", "下调", "复制地址"}));
+        return items;
+    }
+
+    void theContextMenuCopiesTheAddresses() {
+        Open(FourServers());
+        QCOMPARE(ShowListMenu(false),
+                 QStringList({"-连接", "修改", "-删除", "上调", "下调", "复制地址"}));
+        SelectRows({0, 2});
+        QCOMPARE(ShowListMenu(true),
+                 QStringList({"连接", "修改", "删除", "上调", "下调", "复制地址"}));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("10.0.0.1\n10.0.0.3"));
     }
 

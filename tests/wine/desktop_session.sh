@@ -3,12 +3,13 @@
 # a virtual X display (Xvfb), and a prefix of its own whose programs all run in one Wine virtual
 # desktop, where clicks and focus are as reliable as on Windows, with its wineserver kept
 # running. The display's number and its server's process go to PREFIX.session for the tests.
+# VARDEX_DESKTOP_SIZE (WIDTHxHEIGHT) sets the desktop's size.
 set -euo pipefail
 usage="usage: desktop_session.sh WINE WINESERVER PREFIX start|stop"
 [ $# -eq 4 ] || { echo "$usage" >&2; exit 2; }
 wine=$1 wineserver=$2 prefix=$3
 here=$(dirname "$0")
-size=1280x1024  # room for the main window at 150 %
+size=${VARDEX_DESKTOP_SIZE:-1280x1024}  # room for the main window at 150 %
 
 export LC_ALL=C.UTF-8 WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 stop() {

@@ -375,9 +375,117 @@ startup_password() {
   ! grep -q '^shown	MainWindow$' "$log" || fail "cancel opened the main window"
 }
 
+# Drags the main window's bottom right corner by dx dy pixels.
+drag_corner() {  # dx dy
+  local x y w h
+  read -r x y w h < <(grep -P '^frame\tMainWindow\t' "$log" | tail -n 1 | cut -f 3-)
+  local from_x=$((x + w - 2)) from_y=$((y + h - 2)) on
+  on=$(desktop)
+  xdotool mousemove --window "$on" "$from_x" "$from_y" mousedown 1 sleep 0.2 \
+    mousemove --window "$on" $((from_x + $1 / 2)) $((from_y + $2 / 2)) sleep 0.2 \
+    mousemove --window "$on" $((from_x + $1)) $((from_y + $2)) sleep 0.2 mouseup 1
+}
+window_size() { client_place MainWindow ""; }
+
+resized() {
+  store "${servers[@]}" "${settings[@]}"
+  start
+  wait_log shown MainWindow 0
+  echo "made larger, the list grows and the controls below keep their places from the bottom left"
+  drag_corner 100 80
+  wait_until '0 0 810 633' window_size
+  places_are '超级列表框1:16 20 780 409' '按钮_连接服务器:592 459 100 30' '临时登陆:310 503 40 56' \
+    '单选框_分辨4:496 528 72 16'
+  echo "it gets no smaller than its layout"
+  drag_corner -300 -300
+  sleep 0.5
+  wait_until '0 0 710 553' window_size
+  places_are '超级列表框1:16 20 680 329' '按钮_连接服务器:592 379 100 30'
+  echo "a double click on the caption maximises it over the whole desktop"
+  local x y w h
+  read -r x y w h < <(grep -P '^frame\tMainWindow\t' "$log" | tail -n 1 | cut -f 3-)
+  click_at $((x + w / 2)) $((y + 10)) 2
+  maximised_width() { window_size | cut -d ' ' -f 3; }
+  wait_until "$(xdotool getdisplaygeometry | cut -d ' ' -f 1)" maximised_width
+  read -r _ _ w h < <(window_size)
+  places_are "超级列表框1:16 20 $((w - 30)) $((h - 224))" "按钮_连接服务器:592 $((h - 174)) 100 30"
+  close_main_window
+  ended
+}
+
+keys_and_menu() {
+  cp "$recorder" "$prefix/drive_c/windows/system32/mstsc.exe"
+  mkdir "$work/record"
+  store "${servers[@]}" "${settings[@]}"
+  VARDEX_RECORD_FOLDER="Z:$work/record" start
+  wait_log shown MainWindow 0
+  focus MainWindow Vardex 编辑框2
+  click_row 0
+  wait_until '1 0 0' selected
+  echo "Ctrl+F goes to the search box, where Enter searches and Esc shows the whole list again"
+  xdotool key ctrl+f
+  type_text 127.0.0.3
+  xdotool key Return
+  wait_until 127.0.0.3 addresses
+  xdotool key Escape
+  wait_until '127.0.0.1 127.0.0.2 127.0.0.3' addresses
+  echo "Ctrl+N opens the editor to add a server; F2 and Ctrl+E open it on the selected one"
+  # Not row 0 again: two clicks there this soon are a double click, which connects.
+  click_row 1
+  wait_until '0 1 0' selected
+  local key title
+  for key in ctrl+n:添加服务器列表 F2:修改服务器列表 ctrl+e:修改服务器列表; do
+    title=${key#*:}
+    xdotool key "${key%%:*}"
+    "$wine" "$probe" active "$title" 10000 || fail "${key%%:*} opened no \"$title\""
+    xdotool key Escape
+    "$wine" "$probe" gone "$title" 10000 || fail "\"$title\" stays"
+  done
+  echo "Delete on the list asks first; cancelled, nothing is deleted"
+  xdotool key Delete
+  answer_message 删除项目 Escape
+  wait_until '127.0.0.1 127.0.0.2 127.0.0.3' addresses
+  echo "the context menu's 复制地址 copies the selected rows' addresses, one a line"
+  click_row 0
+  wait_until '1 0 0' selected
+  xdotool keydown shift
+  click_row 2
+  xdotool keyup shift
+  wait_until '1 1 1' selected
+  menu_on_row() {  # row keys...
+    local x y w h
+    read -r x y w h < <(rows | awk -F '\t' -v row="$1" '$1 == row { print $2, $3, $4, $5 }')
+    shift
+    xdotool mousemove --window "$(desktop)" $((x + w / 2)) $((y + h / 2)) click 3 sleep 0.5 \
+      key "$@"
+  }
+  menu_on_row 1 Up Return
+  copied() { xclip -o -selection clipboard 2>/dev/null | tr -d '\r'; }
+  wait_until "$(printf '127.0.0.1\n127.0.0.2\n127.0.0.3')" copied
+  echo "its 删除 asks as the button does"
+  click_row 0
+  wait_until '1 0 0' selected
+  menu_on_row 0 Down Down Down Return
+  answer_message 删除项目 Return
+  wait_until '127.0.0.2 127.0.0.3' addresses
+  echo "Enter on the list connects to the selected server"
+  xdotool key Home
+  wait_until '1 0' selected
+  xdotool key Return
+  for _ in $(seq 100); do
+    [ -f "$work/record/done" ] && break
+    sleep 0.1
+  done
+  [ -f "$work/record/done" ] || fail "Enter started no client"
+  iconv -f GBK -t UTF-8 <"$work/record/file" | grep -q '^full address:s:127.0.0.2:3390' ||
+    fail "Enter connected to another server"
+  close_main_window
+  ended
+}
+
 case $scenario in
   rows_and_close | scaled_for_dpi | add_through_editor | move_up | make_and_pick_group | \
-    connect | one_copy_per_folder_name | startup_password)
+    connect | one_copy_per_folder_name | startup_password | resized | keys_and_menu)
     "$scenario"
     ;;
   *)

@@ -270,12 +270,20 @@ void MainWindow::Apply(Effects effects) {
     if (effects.clipboard) {
         PutOnClipboard(*effects.clipboard);
     }
-    // The system's viewer for the file's type; a value of 32 or less says there is none.
-    if (effects.openDocument && reinterpret_cast<INT_PTR>(ShellExecuteW(
-                                    Handle(), nullptr, Wide(*effects.openDocument).c_str(), nullptr,
-                                    nullptr, SW_SHOWNORMAL)) <= 32) {
+    if (effects.openDocument && !OpenDocument(*effects.openDocument)) {
         Apply(console_.DocumentNotOpened(*effects.openDocument));
     }
+}
+
+bool MainWindow::OpenDocument(const std::string& path) {
+    const std::wstring file = Wide(path);
+    // The viewer for the file's type; a value of 32 or less says it did not open. Windows has
+    // none for a README.md as it comes, so Notepad, which every Windows has, shows it then.
+    const auto opened = [](HINSTANCE result) { return reinterpret_cast<INT_PTR>(result) > 32; };
+    return opened(
+               ShellExecuteW(Handle(), nullptr, file.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) ||
+           opened(ShellExecuteW(Handle(), nullptr, L"notepad.exe", (L"\"" + file + L"\"").c_str(),
+                                nullptr, SW_SHOWNORMAL));
 }
 
 void MainWindow::PutOnClipboard(const std::string& utf8) {

@@ -50,6 +50,7 @@ private:
     void OpenStartupPasswordWindow();
     void Press(const char* button);
     void PutOnClipboard(const std::string& utf8);
+    bool OpenDocument(const std::string& path);
     // at: where the menu was asked for, in screen coordinates; -1 from the keyboard.
     void ShowListMenu(LPARAM at);
     bool Checked(const char* name) const;

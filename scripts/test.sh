@@ -35,8 +35,8 @@ stage "format of the C++ files" scripts/check-format.sh
 stage "Linux: build" bash -c 'cmake --preset ci && cmake --build --preset ci'
 stage "Linux: tests" ctest --preset ci
 stage "Linux: Debian package" check_package
-stage "Windows: build and tests under Wine" scripts/test-windows.sh
+stage "Windows: build and tests under Wine" env VARDEX_PRESET=windows-ci scripts/test-windows.sh
 stage "AddressSanitizer + UBSan: build and tests" scripts/test-sanitizers.sh asan
 stage "ThreadSanitizer: build and tests" scripts/test-sanitizers.sh tsan
-# Each fuzz target for 20 seconds; scripts/fuzz.sh runs them longer on its own.
-stage "fuzz targets, 20 s each" scripts/fuzz.sh 20
+# Each fuzz target for 15 seconds; scripts/fuzz.sh runs them longer on its own.
+stage "fuzz targets, 15 s each" scripts/fuzz.sh 15

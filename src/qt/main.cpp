@@ -10,15 +10,8 @@
 #include "PasswordWindows.h"
 #include "QtChinese.h"
 #include "WindowBuilder.h"
-#include "console/Console.h"
-#include "console/DataFolder.h"
 #include "console/ProgramArguments.h"
-#include "platform/ClientStarter.h"
-#include "platform/DataProtection.h"
-#include "platform/InstanceMarker.h"
-#include "platform/Prober.h"
-#include "platform/Registry.h"
-#include "platform/RunDirectory.h"
+#include "console/SystemConsole.h"
 #include "platform/TerminationRequest.h"
 
 int main(int argc, char** argv) {
@@ -35,23 +28,9 @@ int main(int argc, char** argv) {
     vardex::InstallQtChinese();
     vardex::QtMessageBoxes messages;
 
-    const std::string programFolder = vardex::RunDirectory();
-    const auto prober = vardex::MakeSystemProber();
-    const auto protection = vardex::MakeSystemDataProtection();
-    const auto registry = vardex::MakeSystemRegistry();
-    const auto clientStarter = vardex::MakeSystemClientStarter();
-    vardex::SystemInstanceMarker marker;
     vardex::DrainRelay relay;  // outlives the console, whose wake it is
-
-    vardex::ConsoleServices services;
-    services.prober = prober.get();
-    services.clientStarter = clientStarter.get();
-    services.protection = protection.get();
-    services.registry = registry.get();
-    services.instanceMarker = &marker;
-    services.wake = relay.WakeFunction();
-    vardex::Console console(
-        programFolder, vardex::ChooseDataFolder(programFolder, vardex::UserDataFolder()), services);
+    vardex::SystemConsole system(relay.WakeFunction());
+    vardex::Console& console = system.Get();
 
     if (console.PasswordRequired()) {
         // Cancel ends the program at once: nothing has been changed, so nothing is saved.

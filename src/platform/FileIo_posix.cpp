@@ -234,14 +234,6 @@ ReadResult ReadWholeFileAtMost(const std::string& path, size_t maxBytes) {
     return result;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    ReadResult read = ReadWholeFileAtMost(path, SIZE_MAX);
-    if (!read.ok()) {
-        return std::nullopt;
-    }
-    return std::move(read.bytes);
-}
-
 bool IsMissingFile(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;

@@ -227,14 +227,6 @@ ReadResult ReadWholeFileAtMost(const std::string& path, size_t maxBytes) {
     return result;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    ReadResult read = ReadWholeFileAtMost(path, SIZE_MAX);
-    if (!read.ok()) {
-        return std::nullopt;
-    }
-    return std::move(read.bytes);
-}
-
 bool IsMissingFile(const std::string& path) {
     const std::optional<std::wstring> wide = Wide(path);
     if (!wide) {

@@ -8,22 +8,23 @@
 namespace vardex {
 namespace {
 
-const std::string kAll = "\xCB\xF9\xD3\xD0\xB7\xD6\xD7\xE9";  // 所有分组
-const std::string kQuote = "#\xD2\xFD\xBA\xC5";               // #引号
+const std::string kAllBytes = "\xCB\xF9\xD3\xD0\xB7\xD6\xD7\xE9";  // 所有分组
+const std::string kQuote = "#\xD2\xFD\xBA\xC5";                    // #引号
 
 TEST(ComboValue, EncodesItemsThenSelectionAndText) {
-    const ComboState state{{{kAll, 0}, {"Web", 0}, {"DB", 0}, {"Mail", 0}}, 2, "DB"};
-    EXPECT_EQ(EncodeComboValue(state), kAll + "<|>0<||>Web<|>0<||>DB<|>0<||>Mail<|>0<||>2<|>DB");
+    const ComboState state{{{kAllBytes, 0}, {"Web", 0}, {"DB", 0}, {"Mail", 0}}, 2, "DB"};
+    EXPECT_EQ(EncodeComboValue(state),
+              kAllBytes + "<|>0<||>Web<|>0<||>DB<|>0<||>Mail<|>0<||>2<|>DB");
     EXPECT_EQ(EncodeComboValue(ComboState{{}, -1, ""}), "-1<|>");
     EXPECT_EQ(EncodeComboValue(ComboState{{{"a", -7}}, 0, "a"}), "a<|>-7<||>0<|>a");
 }
 
 TEST(ComboValue, AQuoteIsWrittenEscapedAndComesBack) {
-    const ComboState state{{{kAll, 0}, {"say \"hi\"", 5}}, 1, "say \"hi\""};
+    const ComboState state{{{kAllBytes, 0}, {"say \"hi\"", 5}}, 1, "say \"hi\""};
     const std::string value = EncodeComboValue(state);
     EXPECT_EQ(value.find('"'), std::string::npos);
-    EXPECT_EQ(value, kAll + "<|>0<||>say " + kQuote + "hi" + kQuote + "<|>5<||>1<|>say " + kQuote +
-                         "hi" + kQuote);
+    EXPECT_EQ(value, kAllBytes + "<|>0<||>say " + kQuote + "hi" + kQuote + "<|>5<||>1<|>say " +
+                         kQuote + "hi" + kQuote);
     const auto back = DecodeComboValue(value);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->items, state.items);
@@ -43,10 +44,10 @@ TEST(ComboValue, DecodesWhatItCanOfEveryValue) {
         int32_t selection;
         std::string text;
     } const cases[] = {
-        {"initial", kAll + "<|>0<||>0<|>" + kAll, {{kAll, 0}}, 0, kAll},
+        {"initial", kAllBytes + "<|>0<||>0<|>" + kAllBytes, {{kAllBytes, 0}}, 0, kAllBytes},
         {"after a delete",
-         kAll + "<|>0<||>Web<|>0<||>Mail<|>0<||>-1<|>",
-         {{kAll, 0}, {"Web", 0}, {"Mail", 0}},
+         kAllBytes + "<|>0<||>Web<|>0<||>Mail<|>0<||>-1<|>",
+         {{kAllBytes, 0}, {"Web", 0}, {"Mail", 0}},
          -1,
          ""},
         {"selection past the end",

@@ -9,8 +9,8 @@ namespace vardex {
 namespace {
 
 // The section, key and a value of the group file, in GBK and as UTF-16.
-const std::string kSection = "\xD7\xE9\xBA\xCF\xBF\xF2";                    // 组合框
-const std::string kKey = "\xD7\xE9\xBA\xCF\xBF\xF2\x31";                    // 组合框1
+const std::string kIniSection = "\xD7\xE9\xBA\xCF\xBF\xF2";                 // 组合框
+const std::string kIniKey = "\xD7\xE9\xBA\xCF\xBF\xF2\x31";                 // 组合框1
 const std::string kValue = "\xCB\xF9\xD3\xD0\xB7\xD6\xD7\xE9<|>0<||>0<|>";  // 所有分组<|>...
 
 enum class Form { Utf16Le, Utf16Be, Utf8, Utf16LeWithoutMark };
@@ -100,7 +100,7 @@ TEST(IniFile, ReadsUnicodeFilesAndTellsWhatItCannotReadWhole) {
         Problem problem;
         std::string value;
     } const cases[] = {
-        {"GBK", "[" + kSection + "]\r\n" + kKey + "=" + kValue + "\r\n", TextEncoding::Gbk,
+        {"GBK", "[" + kIniSection + "]\r\n" + kIniKey + "=" + kValue + "\r\n", TextEncoding::Gbk,
          Problem::None, kValue},
         {"UTF-16LE", FileOf(groups, Form::Utf16Le), TextEncoding::Utf16Le, Problem::None, kValue},
         {"UTF-16BE", FileOf(groups, Form::Utf16Be), TextEncoding::Utf16Be, Problem::None, kValue},
@@ -114,12 +114,12 @@ TEST(IniFile, ReadsUnicodeFilesAndTellsWhatItCannotReadWhole) {
          Problem::NotText, ""},
         {"a character GBK has not", FileOf(u"[组合框]\r\n组合框1=a가b\r\n", Form::Utf16Le),
          TextEncoding::Utf16Le, Problem::NotGbk, "a?b"},
-        {"too long", "[" + kSection + "]\r\n" + kKey + "=" + tooLong + "\r\n", TextEncoding::Gbk,
-         Problem::TooLong, tooLong.substr(1)},
+        {"too long", "[" + kIniSection + "]\r\n" + kIniKey + "=" + tooLong + "\r\n",
+         TextEncoding::Gbk, Problem::TooLong, tooLong.substr(1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const IniValueRead read = ReadIniBytesValue(c.file, kSection, kKey);
+        const IniValueRead read = ReadIniBytesValue(c.file, kIniSection, kIniKey);
         EXPECT_EQ(read.encoding, c.encoding);
         EXPECT_EQ(read.problem, c.problem);
         EXPECT_EQ(read.whole(), read.reason.empty()) << read.reason;
@@ -135,18 +135,21 @@ TEST(IniFile, WritesUnicodeFilesBackInTheirEncoding) {
         u"; 가 kept\r\n[组合框]\r\n组合框1=所有分组<|>0<||>0<|>\r\n[其他]\r\nk=가\r\n";
     for (const Form form : {Form::Utf16Le, Form::Utf16Be, Form::Utf8}) {
         SCOPED_TRACE(static_cast<int>(form));
-        const auto written = WriteIniBytesValue(FileOf(before, form), kSection, kKey, kValue);
+        const auto written = WriteIniBytesValue(FileOf(before, form), kIniSection, kIniKey, kValue);
         ASSERT_TRUE(written);
         EXPECT_EQ(*written, FileOf(after, form));
-        EXPECT_EQ(ReadIniBytesValue(*written, kSection, kKey).value, kValue);
-        const auto added = WriteIniBytesValue(FileOf(u"; 가\r\n", form), kSection, kKey, kValue);
+        EXPECT_EQ(ReadIniBytesValue(*written, kIniSection, kIniKey).value, kValue);
+        const auto added =
+            WriteIniBytesValue(FileOf(u"; 가\r\n", form), kIniSection, kIniKey, kValue);
         ASSERT_TRUE(added);
         EXPECT_EQ(*added, FileOf(u"; 가\r\n[组合框]\r\n组合框1=所有分组<|>0<||>0<|>\r\n", form));
     }
-    EXPECT_FALSE(WriteIniBytesValue(FileOf(before, Form::Utf16LeWithoutMark), kSection, kKey, "v"));
-    EXPECT_FALSE(WriteIniBytesValue(FileOf(before, Form::Utf16Le) + "x", kSection, kKey, "v"));
-    EXPECT_EQ(WriteIniBytesValue("", kSection, kKey, kValue),
-              "[" + kSection + "]\r\n" + kKey + "=" + kValue + "\r\n");
+    EXPECT_FALSE(
+        WriteIniBytesValue(FileOf(before, Form::Utf16LeWithoutMark), kIniSection, kIniKey, "v"));
+    EXPECT_FALSE(
+        WriteIniBytesValue(FileOf(before, Form::Utf16Le) + "x", kIniSection, kIniKey, "v"));
+    EXPECT_EQ(WriteIniBytesValue("", kIniSection, kIniKey, kValue),
+              "[" + kIniSection + "]\r\n" + kIniKey + "=" + kValue + "\r\n");
 }
 
 TEST(IniFile, WritesTheValueAndKeepsEveryOtherByte) {

@@ -19,11 +19,7 @@ namespace {
 
 using testing::ReadFileBytes;
 using testing::SystemPath;
-
-std::wstring Wide(const std::string& utf8) {
-    const std::u16string units = *Utf8ToUtf16(utf8);
-    return std::wstring(units.begin(), units.end());
-}
+using testing::Wide;
 
 std::string Utf16Bytes(const std::u16string& text) {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);

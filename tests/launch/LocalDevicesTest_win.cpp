@@ -6,18 +6,16 @@
 
 #include <random>
 
+#include "WinTestKit.h"
 #include "launch/LocalDevices.h"
 #include "platform/CodePage.h"
 
 namespace vardex {
 namespace {
 
-const wchar_t kKey[] = L"Software\\Microsoft\\Terminal Server Client\\LocalDevices";
+using testing::Wide;
 
-std::wstring Wide(const std::string& utf8) {
-    const std::u16string units = *Utf8ToUtf16(utf8);
-    return std::wstring(units.begin(), units.end());
-}
+const wchar_t kLocalDevicesKey[] = L"Software\\Microsoft\\Terminal Server Client\\LocalDevices";
 
 std::optional<DWORD> Data(const std::wstring& key, const std::wstring& name) {
     DWORD data = 0;
@@ -34,7 +32,8 @@ class LocalDevicesWin : public ::testing::Test {
 protected:
     void TearDown() override {
         HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kLocalDevicesKey, 0, KEY_ALL_ACCESS, &key) ==
+            ERROR_SUCCESS) {
             RegDeleteValueW(key, Wide(host).c_str());
             RegDeleteTreeW(key, Wide(stem).c_str());
             RegCloseKey(key);
@@ -49,20 +48,20 @@ protected:
 TEST_F(LocalDevicesWin, WritesAMissingValueOnceAndLeavesItThen) {
     const auto registry = MakeSystemRegistry();
     EXPECT_EQ(EnsureLocalDevicesValue(*registry, hostGbk), LocalDevicesOutcome::Written);
-    EXPECT_EQ(Data(kKey, Wide(host)), 76u) << "not under the Chinese name";
+    EXPECT_EQ(Data(kLocalDevicesKey, Wide(host)), 76u) << "not under the Chinese name";
 
-    ASSERT_EQ(
-        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, Wide(host).c_str(), REG_DWORD, "\x0D\0\0\0", 4),
-        ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kLocalDevicesKey, Wide(host).c_str(), REG_DWORD,
+                              "\x0D\0\0\0", 4),
+              ERROR_SUCCESS);
     EXPECT_EQ(EnsureLocalDevicesValue(*registry, hostGbk), LocalDevicesOutcome::AlreadyThere);
-    EXPECT_EQ(Data(kKey, Wide(host)), 13u);
+    EXPECT_EQ(Data(kLocalDevicesKey, Wide(host)), 13u);
 }
 
 TEST_F(LocalDevicesWin, ABackslashMakesAKeyOfItsOwn) {
     const auto registry = MakeSystemRegistry();
     EXPECT_EQ(EnsureLocalDevicesValue(*registry, stem + "\\sub\\host"),
               LocalDevicesOutcome::Written);
-    EXPECT_EQ(Data(std::wstring(kKey) + L"\\" + Wide(stem) + L"\\sub", L"host"), 76u);
+    EXPECT_EQ(Data(std::wstring(kLocalDevicesKey) + L"\\" + Wide(stem) + L"\\sub", L"host"), 76u);
 }
 
 TEST_F(LocalDevicesWin, ANameThatIsNoGbkWritesNothing) {
@@ -71,7 +70,8 @@ TEST_F(LocalDevicesWin, ANameThatIsNoGbkWritesNothing) {
     EXPECT_EQ(EnsureLocalDevicesValue(*registry, stem + "\\\xFF\\host"),
               LocalDevicesOutcome::Failed);
     HKEY key = nullptr;
-    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, (std::wstring(kKey) + L"\\" + Wide(stem)).c_str(), 0,
+    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER,
+                            (std::wstring(kLocalDevicesKey) + L"\\" + Wide(stem)).c_str(), 0,
                             KEY_READ, &key),
               ERROR_SUCCESS);
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "TempDir.h"
+#include "WinTestKit.h"
 #include "platform/CodePage.h"
 #include "platform/FileIo.h"
 
@@ -17,11 +18,7 @@ namespace {
 using testing::ReadFileBytes;
 using testing::SystemPath;
 using testing::TempDir;
-
-std::wstring Wide(const std::string& utf8) {
-    const std::u16string units = *Utf8ToUtf16(utf8);
-    return std::wstring(units.begin(), units.end());
-}
+using testing::Wide;
 
 long FilesIn(const std::string& folder) {
     return static_cast<long>(std::distance(std::filesystem::directory_iterator(SystemPath(folder)),

@@ -4,16 +4,13 @@
 #include <random>
 #include <string>
 
+#include "TempDir.h"
 #include "platform/InstanceMarker.h"
 
 namespace vardex {
 namespace {
 
-// Other test runs of the same user share the marker namespace: every name is fresh.
-std::string FreshName(const std::string& label) {
-    std::random_device random;
-    return "vardex-test-" + std::to_string(random()) + "-" + label;
-}
+using testing::FreshName;
 
 TEST(InstanceMarker, FindsAMarkByItsNameOnly) {
     const std::string name = FreshName("a");

@@ -15,15 +15,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "TempDir.h"
 #include "platform/InstanceMarker.h"
 
 namespace vardex {
 namespace {
 
-std::string FreshName(const std::string& label) {
-    std::random_device random;
-    return "vardex-test-" + std::to_string(random()) + "-" + label;
-}
+using testing::FreshName;
 
 std::string Hex(const std::string& bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";

@@ -13,7 +13,7 @@
 namespace vardex {
 namespace {
 
-std::wstring Wide(const std::u16string& text) {
+std::wstring WideText(const std::u16string& text) {
     return std::wstring(text.begin(), text.end());
 }
 
@@ -47,8 +47,8 @@ public:
         startup.hStdInput = inRead;
         startup.hStdOutput = outWrite;
         startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-        std::wstring line = L"\"" + Wide(*Utf8ToUtf16(INSTANCE_MARKER_HOLD_PATH)) + L"\" " +
-                            Wide(*Utf8ToUtf16(Hex(name)));
+        std::wstring line = L"\"" + WideText(*Utf8ToUtf16(INSTANCE_MARKER_HOLD_PATH)) + L"\" " +
+                            WideText(*Utf8ToUtf16(Hex(name)));
         PROCESS_INFORMATION started{};
         if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                            &startup, &started)) {
@@ -116,7 +116,7 @@ TEST(InstanceMarkerWin, ASecondProcessSeesTheMarkUntilTheHolderEnds) {
         EXPECT_FALSE(IsInstanceRunning(stem + "\xB9\xA4\xBE\xDF"));  // 工具
 
         // The event carries the name in Chinese, not the GBK bytes read in the ANSI code page.
-        const std::wstring wideName = Wide(*Utf8ToUtf16(stem + u8"具工"));
+        const std::wstring wideName = WideText(*Utf8ToUtf16(stem + u8"具工"));
         HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, wideName.c_str());
         EXPECT_NE(event, nullptr) << "no event named " << stem << u8"具工";
         if (event != nullptr) {

@@ -15,11 +15,7 @@ namespace vardex {
 namespace {
 
 using testing::SystemPath;
-
-std::wstring Wide(const std::string& utf8) {
-    const std::u16string units = *Utf8ToUtf16(utf8);
-    return std::wstring(units.begin(), units.end());
-}
+using testing::Wide;
 
 TEST(RunDirectoryWin, IsTheFolderOfTheProgramFile) {
     testing::TempDir dir;

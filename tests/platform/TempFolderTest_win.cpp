@@ -17,11 +17,7 @@ namespace {
 using testing::ReadFileBytes;
 using testing::SystemPath;
 using testing::TempDir;
-
-std::wstring Wide(const std::string& utf8) {
-    const std::u16string units = *Utf8ToUtf16(utf8);
-    return std::wstring(units.begin(), units.end());
-}
+using testing::Wide;
 
 TEST(PrivateTempFolderWin, IsTheUsersTemporaryFolderWithItsSeparator) {
     TempDir dir;

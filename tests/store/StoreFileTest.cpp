@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "StoreBytes.h"
 #include "TempDir.h"
 #include "store/ProgramState.h"
 #include "store/Rc4Crypt.h"
@@ -13,13 +14,10 @@
 namespace vardex {
 namespace {
 
+using testing::Deciphered;
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
-
-std::string Deciphered(const std::string& path) {
-    return Rc4Crypt(ReadFileBytes(path), "7391");
-}
 
 TEST(StoreFile, FirstStartInAnEmptyFolderSavesTheDefaultStore) {
     TempDir dir;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "StoreBytes.h"
 #include "TempDir.h"
 #include "store/ProgramState.h"
 #include "store/Rc4Crypt.h"
@@ -16,12 +17,9 @@
 namespace vardex {
 namespace {
 
+using testing::Deciphered;
 using testing::ReadFileBytes;
 using testing::TempDir;
-
-std::string Deciphered(const std::string& path) {
-    return Rc4Crypt(ReadFileBytes(path), "7391");
-}
 
 TEST(StoreFilePosix, TheStoreAndItsBackupAreReadableByTheOwnerOnly) {
     TempDir dir;

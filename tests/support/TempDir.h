@@ -16,6 +16,12 @@ inline std::filesystem::path SystemPath(const std::string& utf8) {
     return std::filesystem::u8path(utf8);
 }
 
+// A name no other test run uses, e.g. for marks that all runs of the same user share.
+inline std::string FreshName(const std::string& label) {
+    std::random_device random;
+    return "vardex-test-" + std::to_string(random()) + "-" + label;
+}
+
 class TempDir {
 public:
     TempDir() {

@@ -1,5 +1,5 @@
-// Windows test aids: an environment variable set for one test, and the wait for the record
-// that the command_line_record helper leaves in its folder.
+// Windows test aids: UTF-8 to the W calls' UTF-16, an environment variable set for one test, and
+// the wait for the record that the command_line_record helper leaves in its folder.
 #pragma once
 
 #include <windows.h>
@@ -8,7 +8,15 @@
 #include <optional>
 #include <string>
 
+#include "platform/CodePage.h"
+
 namespace vardex::testing {
+
+// The UTF-16 form that the W calls take.
+inline std::wstring Wide(const std::string& utf8) {
+    const std::u16string units = *Utf8ToUtf16(utf8);
+    return std::wstring(units.begin(), units.end());
+}
 
 // Set in this process (and so in what it starts) for the object's life, then restored.
 class ScopedEnvironment {

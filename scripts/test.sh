@@ -5,6 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# CPU time the virtual machine's host kept for itself ("steal"), in hundredths of a second: where
+# it is large, the stage times say more about the host than about the build.
+steal() { awk '/^cpu /{print $9}' /proc/stat; }
+steal_at_start=$(steal)
+
 times=()
 stage() {  # name, command...
   local name=$1 start=$SECONDS
@@ -17,6 +22,7 @@ report() {
   printf '\nStage times:\n'
   printf '  %s\n' "${times[@]}"
   printf '  %-44s %5d s\n' "all" "$SECONDS"
+  printf '  %-44s %5d s\n' "(CPU time the host kept from both cores)" $((($(steal) - steal_at_start) / 100))
 }
 trap report EXIT
 

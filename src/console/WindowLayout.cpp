@@ -4,8 +4,8 @@
 
 namespace vardex {
 
-const ControlSpec* WindowSpec::Find(const char* name) const {
-    for (const ControlSpec& control : controls) {
+const ControlLayout* WindowLayout::Find(const char* name) const {
+    for (const ControlLayout& control : controls) {
         if (std::strcmp(control.name, name) == 0) {
             return &control;
         }
@@ -13,12 +13,12 @@ const ControlSpec* WindowSpec::Find(const char* name) const {
     return nullptr;
 }
 
-std::vector<Rect> WindowSpec::Arrange(int clientWidth, int clientHeight) const {
+std::vector<Rect> WindowLayout::Arrange(int clientWidth, int clientHeight) const {
     const int grownWidth = clientWidth > ClientWidth() ? clientWidth - ClientWidth() : 0;
     const int grownHeight = clientHeight > ClientHeight() ? clientHeight - ClientHeight() : 0;
     std::vector<Rect> places;
     places.reserve(controls.size());
-    for (const ControlSpec& c : controls) {
+    for (const ControlLayout& c : controls) {
         Rect place{c.x, c.y, c.width, c.height};
         switch (c.anchor) {
             case Anchor::TopLeft:
@@ -36,9 +36,9 @@ std::vector<Rect> WindowSpec::Arrange(int clientWidth, int clientHeight) const {
     return places;
 }
 
-const WindowSpec& MainWindowLayout() {
+const WindowLayout& MainWindowLayout() {
     using K = ControlKind;
-    static const WindowSpec spec{
+    static const WindowLayout layout{
         "Vardex",
         716,
         578,
@@ -85,12 +85,12 @@ const WindowSpec& MainWindowLayout() {
             {K::Edit, "临时端口", "3389", "分组框5", 208, 47, 80, 24},
             {K::Button, "临时登陆", "登陆", "分组框5", 294, 16, 40, 56},
         }};
-    return spec;
+    return layout;
 }
 
-const WindowSpec& ServerEditorLayout() {
+const WindowLayout& ServerEditorLayout() {
     using K = ControlKind;
-    static const WindowSpec spec{
+    static const WindowLayout layout{
         "添加服务器列表",
         262,
         331,
@@ -110,12 +110,12 @@ const WindowSpec& ServerEditorLayout() {
             {K::Button, "按钮1", "添 加 列 表(ADDLIST)", "分组框1", 8, 240, 150, 44},
             {K::Button, "按钮2", "取 消\n(Close)", "分组框1", 164, 240, 66, 44},
         }};
-    return spec;
+    return layout;
 }
 
-const WindowSpec& AuthenticationWindowLayout() {
+const WindowLayout& AuthenticationWindowLayout() {
     using K = ControlKind;
-    static const WindowSpec spec{
+    static const WindowLayout layout{
         "身份验证 (Authentication)",
         250,
         123,
@@ -126,28 +126,28 @@ const WindowSpec& AuthenticationWindowLayout() {
             {K::Button, "按钮1", "确定(OK)", "", 64, 59, 72, 24},
             {K::Button, "按钮2", "取消(NO)", "", 144, 59, 72, 24},
         }};
-    return spec;
+    return layout;
 }
 
-const WindowSpec& StartupPasswordWindowLayout() {
+const WindowLayout& StartupPasswordWindowLayout() {
     using K = ControlKind;
-    static const WindowSpec spec{"启动密码设置(Set LoginPass)",
-                                 290,
-                                 130,
-                                 {
-                                     {K::Picture, "图片框1", "", "", 16, 15, 40, 32},
-                                     {K::Label, "标签1", "新的密码:", "", 64, 9, 56, 16},
-                                     {K::PasswordEdit, "编辑框1", "", "", 120, 8, 152, 24},
-                                     {K::Label, "标签2", "重复密码:", "", 64, 36, 56, 16},
-                                     {K::PasswordEdit, "编辑框2", "", "", 120, 33, 152, 24},
-                                     {K::Button, "按钮1", "确定(OK)", "", 120, 65, 70, 26},
-                                     {K::Button, "按钮2", "取消(NO)", "", 205, 65, 70, 26},
-                                 }};
-    return spec;
+    static const WindowLayout layout{"启动密码设置(Set LoginPass)",
+                                     290,
+                                     130,
+                                     {
+                                         {K::Picture, "图片框1", "", "", 16, 15, 40, 32},
+                                         {K::Label, "标签1", "新的密码:", "", 64, 9, 56, 16},
+                                         {K::PasswordEdit, "编辑框1", "", "", 120, 8, 152, 24},
+                                         {K::Label, "标签2", "重复密码:", "", 64, 36, 56, 16},
+                                         {K::PasswordEdit, "编辑框2", "", "", 120, 33, 152, 24},
+                                         {K::Button, "按钮1", "确定(OK)", "", 120, 65, 70, 26},
+                                         {K::Button, "按钮2", "取消(NO)", "", 205, 65, 70, 26},
+                                     }};
+    return layout;
 }
 
-const std::vector<ColumnSpec>& ServerListColumns() {
-    static const std::vector<ColumnSpec> columns = {
+const std::vector<ListColumn>& ServerListColumns() {
+    static const std::vector<ListColumn> columns = {
         {"主机IP地址", 180, ColumnAlignment::Left}, {"端口", 50, ColumnAlignment::Left},
         {"登陆账号", 150, ColumnAlignment::Centre}, {"网络状态", 80, ColumnAlignment::Centre},
         {"备注", 210, ColumnAlignment::Left},

@@ -27,7 +27,7 @@ enum class ControlKind {
 // box is placed relative to the box, so a TopLeft one moves with it.
 enum class Anchor { TopLeft, Grow, BottomLeft };
 
-struct ControlSpec {
+struct ControlLayout {
     ControlKind kind;
     const char* name;     // UTF-8, as the code calls the control
     const char* caption;  // UTF-8; a box's initial text
@@ -46,38 +46,38 @@ struct Rect {
     int height;
 };
 
-struct WindowSpec {
+struct WindowLayout {
     const char* title;
     // The layouts were drawn for the classic Windows frame of a window that cannot be resized:
     // a border of 3 pixels on every side and a caption of 19 pixels above the client area.
     int outerWidth;
     int outerHeight;
-    std::vector<ControlSpec> controls;
+    std::vector<ControlLayout> controls;
 
     int ClientWidth() const { return outerWidth - 6; }
     int ClientHeight() const { return outerHeight - 25; }
     // The control of that name; nullptr when there is none.
-    const ControlSpec* Find(const char* name) const;
+    const ControlLayout* Find(const char* name) const;
     // The place of every control, in the order of controls, in a client area of that size;
     // never smaller than the layout's own.
     std::vector<Rect> Arrange(int clientWidth, int clientHeight) const;
 };
 
-const WindowSpec& MainWindowLayout();
-const WindowSpec& ServerEditorLayout();
-const WindowSpec& AuthenticationWindowLayout();
-const WindowSpec& StartupPasswordWindowLayout();
+const WindowLayout& MainWindowLayout();
+const WindowLayout& ServerEditorLayout();
+const WindowLayout& AuthenticationWindowLayout();
+const WindowLayout& StartupPasswordWindowLayout();
 
 enum class ColumnAlignment { Left, Centre };
 
-struct ColumnSpec {
+struct ListColumn {
     const char* title;
     int width;
     ColumnAlignment alignment;
 };
 
 // The server list's five columns: address, port, account, status, remark.
-const std::vector<ColumnSpec>& ServerListColumns();
+const std::vector<ListColumn>& ServerListColumns();
 
 // The list's rows are 17 pixels high; its font is 宋体 at 12 pixels.
 inline constexpr int kServerListRowHeight = 17;

@@ -17,9 +17,9 @@
 namespace vardex {
 namespace {
 
-QWidget* Make(const ControlSpec& spec, QWidget* parent, MessageBoxes& messages) {
-    const QString caption = QString::fromUtf8(spec.caption);
-    switch (spec.kind) {
+QWidget* Make(const ControlLayout& control, QWidget* parent, MessageBoxes& messages) {
+    const QString caption = QString::fromUtf8(control.caption);
+    switch (control.kind) {
         case ControlKind::GroupBox:
             return new QGroupBox(caption, parent);
         case ControlKind::Button: {
@@ -31,7 +31,7 @@ QWidget* Make(const ControlSpec& spec, QWidget* parent, MessageBoxes& messages) 
         case ControlKind::PasswordEdit: {
             auto* edit = new QLineEdit(caption, parent);
             new InputGuard(edit, messages);
-            if (spec.kind == ControlKind::PasswordEdit) {
+            if (control.kind == ControlKind::PasswordEdit) {
                 edit->setEchoMode(QLineEdit::Password);
                 edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
             }
@@ -57,7 +57,7 @@ QWidget* Make(const ControlSpec& spec, QWidget* parent, MessageBoxes& messages) 
             break;
     }
     auto* label = new QLabel(parent);
-    if (spec.kind == ControlKind::Picture) {
+    if (control.kind == ControlKind::Picture) {
         label->setAlignment(Qt::AlignCenter);
     }
     return label;
@@ -81,17 +81,18 @@ QIcon ProgramIcon() {
     return icon;
 }
 
-void BuildWindow(QWidget& window, const WindowSpec& spec, MessageBoxes& messages, bool resizable) {
-    window.setWindowTitle(QString::fromUtf8(spec.title));
+void BuildWindow(QWidget& window, const WindowLayout& layout, MessageBoxes& messages,
+                 bool resizable) {
+    window.setWindowTitle(QString::fromUtf8(layout.title));
     window.setFont(WindowFont(window.font()));
     if (resizable) {
-        window.setMinimumSize(spec.ClientWidth(), spec.ClientHeight());
-        window.resize(spec.ClientWidth(), spec.ClientHeight());
+        window.setMinimumSize(layout.ClientWidth(), layout.ClientHeight());
+        window.resize(layout.ClientWidth(), layout.ClientHeight());
     } else {
-        window.setFixedSize(spec.ClientWidth(), spec.ClientHeight());
+        window.setFixedSize(layout.ClientWidth(), layout.ClientHeight());
     }
     std::map<std::string, QWidget*> boxes;
-    for (const ControlSpec& control : spec.controls) {
+    for (const ControlLayout& control : layout.controls) {
         QWidget* parent = *control.parent ? boxes.at(control.parent) : &window;
         QWidget* widget = Make(control, parent, messages);
         widget->setObjectName(QString::fromUtf8(control.name));
@@ -102,10 +103,11 @@ void BuildWindow(QWidget& window, const WindowSpec& spec, MessageBoxes& messages
     }
 }
 
-void PlaceControls(QWidget& window, const WindowSpec& spec) {
-    const std::vector<Rect> places = spec.Arrange(window.width(), window.height());
+void PlaceControls(QWidget& window, const WindowLayout& layout) {
+    const std::vector<Rect> places = layout.Arrange(window.width(), window.height());
     for (size_t i = 0; i < places.size(); ++i) {
-        if (auto* control = window.findChild<QWidget*>(QString::fromUtf8(spec.controls[i].name))) {
+        if (auto* control =
+                window.findChild<QWidget*>(QString::fromUtf8(layout.controls[i].name))) {
             control->setGeometry(places[i].x, places[i].y, places[i].width, places[i].height);
         }
     }

@@ -12,14 +12,14 @@ namespace vardex {
 
 class MessageBoxes;
 
-// Sets the window's title, font and client size, and makes every control of spec. Text boxes
+// Sets the window's title, font and client size, and makes every control of layout. Text boxes
 // refuse what GBK cannot hold as it is typed. A window that is not resizable has a fixed size;
 // one that is cannot be made smaller than its layout (see PlaceControls).
-void BuildWindow(QWidget& window, const WindowSpec& spec, MessageBoxes& messages,
+void BuildWindow(QWidget& window, const WindowLayout& layout, MessageBoxes& messages,
                  bool resizable = false);
 
-// Puts every control of spec where the layout has it in the window's present size.
-void PlaceControls(QWidget& window, const WindowSpec& spec);
+// Puts every control of layout where the layout has it in the window's present size.
+void PlaceControls(QWidget& window, const WindowLayout& layout);
 
 // The control named so; the layout guarantees it is there and of its kind.
 template <typename T>

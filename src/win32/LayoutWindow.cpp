@@ -29,7 +29,7 @@ struct Style {
     DWORD exStyle;
 };
 
-Style ControlStyle(const ControlSpec& control, bool startsGroup) {
+Style ControlStyle(const ControlLayout& control, bool startsGroup) {
     const DWORD child = WS_CHILD | WS_VISIBLE | (startsGroup ? WS_GROUP : 0);
     switch (control.kind) {
         case ControlKind::GroupBox:
@@ -93,7 +93,7 @@ bool IsTextBox(ControlKind kind) {
 
 }  // namespace
 
-LayoutWindow::LayoutWindow(const WindowSpec& layout, const char* logName, MessageBoxes& messages)
+LayoutWindow::LayoutWindow(const WindowLayout& layout, const char* logName, MessageBoxes& messages)
     : layout_(layout), logName_(logName), messages_(messages) {}
 
 LayoutWindow::~LayoutWindow() {
@@ -196,7 +196,7 @@ void LayoutWindow::SetDefaultButton(const char* name) {
 void LayoutWindow::MakeControls() {
     controls_.reserve(layout_.controls.size());
     ControlKind previous = ControlKind::GroupBox;
-    for (const ControlSpec& control : layout_.controls) {
+    for (const ControlLayout& control : layout_.controls) {
         const int id = kFirstControlId + static_cast<int>(controls_.size());
         const bool startsGroup =
             control.kind != ControlKind::RadioButton || previous != ControlKind::RadioButton;
@@ -292,11 +292,11 @@ void LayoutWindow::Arrange() {
         layout_.Arrange(MulDiv(client.right, 96, dpi_), MulDiv(client.bottom, 96, dpi_));
     HDWP moves = BeginDeferWindowPos(static_cast<int>(controls_.size()));
     for (size_t i = 0; i < controls_.size(); ++i) {
-        const ControlSpec& control = *controls_[i].control;
+        const ControlLayout& control = *controls_[i].control;
         Rect place = places[i];
         // Places are relative to the group box a control sits in, as that box is arranged.
         for (const char* parent = control.parent; *parent != '\0';) {
-            const ControlSpec* box = layout_.Find(parent);
+            const ControlLayout* box = layout_.Find(parent);
             const Rect& boxPlace = places[static_cast<size_t>(box - layout_.controls.data())];
             place.x += boxPlace.x;
             place.y += boxPlace.y;

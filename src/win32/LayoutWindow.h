@@ -21,7 +21,7 @@ class MessageBoxes;
 class LayoutWindow {
 public:
     // logName names the window in the control log.
-    LayoutWindow(const WindowSpec& layout, const char* logName, MessageBoxes& messages);
+    LayoutWindow(const WindowLayout& layout, const char* logName, MessageBoxes& messages);
     virtual ~LayoutWindow();
     LayoutWindow(const LayoutWindow&) = delete;
     LayoutWindow& operator=(const LayoutWindow&) = delete;
@@ -71,7 +71,7 @@ protected:
 
 private:
     struct Made {
-        const ControlSpec* control;
+        const ControlLayout* control;
         int id;
         HWND handle;
         std::unique_ptr<InputGuard> guard;
@@ -89,7 +89,7 @@ private:
     const Made* Find(const char* name) const;
     const Made* FindId(int id) const;
 
-    const WindowSpec& layout_;
+    const WindowLayout& layout_;
     const char* logName_;
     MessageBoxes& messages_;
     HWND window_ = nullptr;

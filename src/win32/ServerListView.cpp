@@ -25,7 +25,7 @@ void ServerListView::Attach(HWND list) {
     ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     // A virtual list asks for its state pictures too.
     ListView_SetCallbackMask(list_, LVIS_STATEIMAGEMASK);
-    const std::vector<ColumnSpec>& columns = ServerListColumns();
+    const std::vector<ListColumn>& columns = ServerListColumns();
     for (size_t i = 0; i < columns.size(); ++i) {
         std::wstring title = Wide(columns[i].title);
         LVCOLUMNW column{};
@@ -75,7 +75,7 @@ void ServerListView::Place(int dpi) {
         rowMargin_ = std::max(0, static_cast<int>(row.bottom - row.top) - target);
     }
     heightOfRows(target - std::max(rowMargin_, 0));
-    const std::vector<ColumnSpec>& columns = ServerListColumns();
+    const std::vector<ListColumn>& columns = ServerListColumns();
     for (size_t i = 0; i < columns.size(); ++i) {
         ListView_SetColumnWidth(list_, static_cast<int>(i), MulDiv(columns[i].width, dpi, 96));
     }

@@ -20,12 +20,12 @@ namespace {
 
 using testing::ConsoleKit;
 
-Rect PlaceOf(const WindowSpec& spec, const std::vector<Rect>& places, const char* name) {
-    return places.at(static_cast<size_t>(spec.Find(name) - spec.controls.data()));
+Rect PlaceOf(const WindowLayout& layout, const std::vector<Rect>& places, const char* name) {
+    return places.at(static_cast<size_t>(layout.Find(name) - layout.controls.data()));
 }
 
 TEST(WindowLayout, TheListGrowsWithTheWindowAndTheControlsBelowKeepToTheBottomLeft) {
-    const WindowSpec& spec = MainWindowLayout();
+    const WindowLayout& layout = MainWindowLayout();
     struct Case {
         const char* name;
         int width;
@@ -50,12 +50,12 @@ TEST(WindowLayout, TheListGrowsWithTheWindowAndTheControlsBelowKeepToTheBottomLe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<Rect> places = spec.Arrange(c.width, c.height);
-        EXPECT_EQ(PlaceOf(spec, places, "超级列表框1"), c.list);
-        EXPECT_EQ(PlaceOf(spec, places, "分组框2"), c.listBox);
-        EXPECT_EQ(PlaceOf(spec, places, "分组框4"), c.controls);
+        const std::vector<Rect> places = layout.Arrange(c.width, c.height);
+        EXPECT_EQ(PlaceOf(layout, places, "超级列表框1"), c.list);
+        EXPECT_EQ(PlaceOf(layout, places, "分组框2"), c.listBox);
+        EXPECT_EQ(PlaceOf(layout, places, "分组框4"), c.controls);
         // Inside their box the controls stay where the layout puts them.
-        EXPECT_EQ(PlaceOf(spec, places, "按钮_连接服务器"), (Rect{584, 16, 100, 30}));
+        EXPECT_EQ(PlaceOf(layout, places, "按钮_连接服务器"), (Rect{584, 16, 100, 30}));
     }
 }
 

@@ -78,14 +78,14 @@ private slots:
         Open();
         QCOMPARE(W()->windowTitle(), QStringLiteral("Vardex"));
         QCOMPARE(W()->size(), QSize(710, 553));
-        for (const ControlSpec& spec : MainWindowLayout().controls) {
-            const QString name = QString::fromUtf8(spec.name);
+        for (const ControlLayout& entry : MainWindowLayout().controls) {
+            const QString name = QString::fromUtf8(entry.name);
             QWidget* control = W()->findChild<QWidget*>(name);
             QVERIFY2(control, qPrintable(name));
-            QCOMPARE(control->geometry(), QRect(spec.x, spec.y, spec.width, spec.height));
+            QCOMPARE(control->geometry(), QRect(entry.x, entry.y, entry.width, entry.height));
             QCOMPARE(control->parentWidget()->objectName(),
-                     *spec.parent ? QString::fromUtf8(spec.parent) : QString());
-            const QString caption = QString::fromUtf8(spec.caption);
+                     *entry.parent ? QString::fromUtf8(entry.parent) : QString());
+            const QString caption = QString::fromUtf8(entry.caption);
             if (auto* button = qobject_cast<QAbstractButton*>(control)) {
                 QCOMPARE(button->text(), caption);
             } else if (auto* box = qobject_cast<QGroupBox*>(control)) {
@@ -93,9 +93,9 @@ private slots:
             } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
                 QCOMPARE(edit->text(), caption);
                 QCOMPARE(edit->echoMode() == QLineEdit::Password,
-                         spec.kind == ControlKind::PasswordEdit);
+                         entry.kind == ControlKind::PasswordEdit);
             } else if (auto* label = qobject_cast<QLabel*>(control);
-                       label && spec.kind == ControlKind::Label) {
+                       label && entry.kind == ControlKind::Label) {
                 QCOMPARE(label->text(), caption);
             }
         }

@@ -37,12 +37,12 @@ private slots:
         MainWindow& main = kit_->Open();
         StartupPasswordWindow setter(*kit_->console, main, kit_->messages);
         for (const auto& [window, layout] :
-             {std::pair<QWidget*, const WindowSpec*>{&gate, &AuthenticationWindowLayout()},
+             {std::pair<QWidget*, const WindowLayout*>{&gate, &AuthenticationWindowLayout()},
               {&setter, &StartupPasswordWindowLayout()}}) {
             QCOMPARE(window->windowTitle(), QString::fromUtf8(layout->title));
-            for (const ControlSpec& spec : layout->controls) {
-                auto* control = Child<QWidget>(window, spec.name);
-                QCOMPARE(control->geometry(), QRect(spec.x, spec.y, spec.width, spec.height));
+            for (const ControlLayout& entry : layout->controls) {
+                auto* control = Child<QWidget>(window, entry.name);
+                QCOMPARE(control->geometry(), QRect(entry.x, entry.y, entry.width, entry.height));
                 if (auto* edit = qobject_cast<QLineEdit*>(control)) {
                     QCOMPARE(edit->echoMode(), QLineEdit::Password);  // no password in clear
                 }

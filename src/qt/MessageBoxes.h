@@ -1,15 +1,9 @@
-// Message boxes: task-modal, with no owner window. Behind an interface so tests answer them.
+// Message boxes on Linux: QMessageBox with the buttons and icon the message names.
 #pragma once
 
-#include "console/Effects.h"
+#include "console/MessageBoxes.h"
 
 namespace vardex {
-
-class MessageBoxes {
-public:
-    virtual ~MessageBoxes() = default;
-    virtual MessageAnswer Show(const Message& message) = 0;
-};
 
 class QtMessageBoxes : public MessageBoxes {
 public:

@@ -4,7 +4,7 @@
 #include <deque>
 #include <vector>
 
-#include "qt/MessageBoxes.h"
+#include "console/MessageBoxes.h"
 
 namespace vardex::testing {
 

@@ -1,6 +1,6 @@
 // The entry of the window benchmarks: a QApplication on the offscreen platform around them.
-#include <QApplication>
 #include <benchmark/benchmark.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
